@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/WfParamsManager.h"
+
+#include <atomic>
+#include <memory>
+
+/** Shows one automatable id to the host: host changes become registry changes (source: this
+    object) on the message thread, every other change of the id is reported to the host. */
+class WfDawParameter : public juce::AudioProcessorParameter,
+                       private juce::AsyncUpdater,
+                       public WfParamsManager::AutomatableParamListener
+{
+public:
+    WfDawParameter (WfParamsManager* registry, int id, const juce::String& name,
+                    juce::NormalisableRange<double> range, float defaultValue, const juce::String& label);
+    ~WfDawParameter() override;
+
+    /** Any thread: swaps in the host's name without a lock. */
+    void setName (const juce::String& newName);
+
+    int getId() const noexcept { return id; }
+    const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
+
+    // Any thread (host).
+    float getValue() const override { return value.load(); }
+    void setValue (float newValue) override;
+    float getDefaultValue() const override { return defaultValue; }
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override { return label; }
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    Category getCategory() const override { return (Category) category; }
+
+    // Message thread (registry).
+    void automatableParamChanged (int id, float value) override;
+    void automatableParamGestureChanged (int id, bool gestureIsStarting) override;
+
+protected:
+    float normalise (double plainValue) const;
+
+    WfParamsManager* registry;
+    const int id;
+    const juce::NormalisableRange<double> range;
+    std::atomic<float> value;
+    const float defaultValue;
+    const juce::String label;
+    const int category = 0;
+    const int decimals = 2;
+
+private:
+    void handleAsyncUpdate() override;
+
+    // Names are only ever added, so a reader holding an old pointer stays valid; a rename
+    // re-uses an entry with the same text (there are just two sets of names).
+    juce::OwnedArray<juce::String> names;
+    std::atomic<const juce::String*> name { nullptr };
+    juce::SpinLock renameLock;
+};
+
+class WfDawParameterChoice : public WfDawParameter
+{
+public:
+    WfDawParameterChoice (WfParamsManager* registry, int id, const juce::String& name,
+                          const juce::StringArray& labels, float defaultIndex, const juce::String& label);
+
+    int getNumSteps() const override { return labels.size(); }
+    bool isDiscrete() const override { return true; }
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+
+    const juce::StringArray& getLabels() const noexcept { return labels; }
+
+protected:
+    const juce::StringArray labels;
+};
+
+class WfDawParameterBool : public WfDawParameterChoice
+{
+public:
+    WfDawParameterBool (WfParamsManager* registry, int id, const juce::String& name, bool defaultValue, const juce::String& label);
+
+    bool isBoolean() const override { return true; }
+};
+
+/** "SNAPSHOT": choosing one recalls other parameters, so the host is told it is a meta parameter. */
+class WfSnapshotParameter : public WfDawParameterChoice
+{
+public:
+    using WfDawParameterChoice::WfDawParameterChoice;
+
+    bool isMetaParameter() const override { return true; }
+};
+
+/** A choice over the legal values of a stepped range (frequencies, slopes). */
+class WfDawParameterRangedChoice : public WfDawParameter
+{
+public:
+    WfDawParameterRangedChoice (WfParamsManager* registry, int id, const juce::String& name,
+                                juce::NormalisableRange<double> range, float defaultValue,
+                                const juce::StringArray& labels, const juce::String& label);
+
+    int getNumSteps() const override { return labels.size(); }
+    bool isDiscrete() const override { return true; }
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+
+    const juce::StringArray& getLabels() const noexcept { return labels; }
+
+private:
+    const juce::StringArray labels;
+};
+
+std::unique_ptr<WfDawParameterRangedChoice> makeRangedChoiceParameter (WfParamsManager* registry, int id, const juce::String& name,
+                                                                       juce::NormalisableRange<double> range, float defaultValue,
+                                                                       const juce::StringArray& labels, const juce::String& label);
