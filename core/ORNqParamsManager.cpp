@@ -1,7 +1,36 @@
 #include "core/ORNqParamsManager.h"
 
 #include "core/ORNqPluginInstance.h"
+#include "core/SharedConstants.h"
 
+#include <cmath>
+
+namespace
+{
+constexpr std::pair<int, int> linkedPairs[] = {
+    { engageCh1, engageCh2 },
+    { loBoostCh1, loBoostCh2 },
+    { loCutCh1, loCutCh2 },
+    { loHzCh1, loHzCh2 },
+    { hiBoostCurveCh1, hiBoostCurveCh2 },
+    { hiBoostCh1, hiBoostCh2 },
+    { hiBoostKHzCh1, hiBoostKHzCh2 },
+    { hiCutCh1, hiCutCh2 },
+    { hiCutKHzCh1, hiCutKHzCh2 },
+    { gainCh1, gainCh2 },
+    { dspHpfFrequencyCh1, dspHpfFrequencyCh2 },
+    { dspHpfSlopeCh1, dspHpfSlopeCh2 },
+    { dspLpfFrequencyCh1, dspLpfFrequencyCh2 },
+    { dspLpfSlopeCh1, dspLpfSlopeCh2 },
+};
+
+int roundToInt (float x) noexcept
+{
+    return (int) std::nearbyint (x);
+}
+} // namespace
+
+//==============================================================================
 // The processor is still being built: it is only remembered here, and the registry base
 // learns its AudioProcessor part once that exists.
 ORNqParamsManager::ORNqParamsManager (ORNqPluginInstance* p)
@@ -35,6 +64,10 @@ ORNqParamsManager::ORNqParamsManager (ORNqPluginInstance* p)
         // The processor's parameter list takes ownership when the processor base is built.
         hostParameters[(size_t) id] = parameter.get();
         addAutomatableParameter (parameter.release());
+
+        snapshots.setValueInAllSnapshots (id, def);
+        undoHistory.automatableParamChanged (id, def);
+        addAutomatableParamListener (&undoHistory, id, true);
     }
 
     for (int id = 0; id < numNonAutomatableParams; ++id)
@@ -42,14 +75,25 @@ ORNqParamsManager::ORNqParamsManager (ORNqPluginInstance* p)
         addNonAutomatableParameter (getNonAutomatableDefault (id));
         setters.push_back (std::make_unique<ThreadBarierNonAutomatableParameter> (this, id));
     }
+
+    for (auto [left, right] : linkedPairs)
+        linkers.push_back (makeStereoParameterLinker (this, channelLinked, left, right));
 }
 
 ORNqParamsManager::~ORNqParamsManager()
 {
+    for (int id = 0; id < numAutomatableParams; ++id)
+    {
+        hostParameters[(size_t) id] = nullptr;
+        removeAutomatableParamListener (&undoHistory, id);
+    }
+
+    linkers.clear();
+    setters.clear();
     cancelPendingUpdate();
-    hostParameters.fill (nullptr);
 }
 
+//==============================================================================
 juce::NormalisableRange<double> ORNqParamsManager::getRange (int id) const
 {
     // Before the non-automatable records exist this reads the int -1, i.e. true: the host
@@ -67,9 +111,68 @@ ThreadBarierNonAutomatableParameter* ORNqParamsManager::getSetter (int id) const
     return juce::isPositiveAndBelow (id, (int) setters.size()) ? setters[(size_t) id].get() : nullptr;
 }
 
+int ORNqParamsManager::getRecallGate (int id) noexcept
+{
+    // Each of the twelve gate values covers its own section on both channels. The valve
+    // switch and the channel link have no gate: they are always recalled.
+    switch (id)
+    {
+        case engageCh1: case engageCh2: return snapshotEngage;
+        case loBoostCh1: case loBoostCh2: return snapshotLoBoost;
+        case loCutCh1: case loCutCh2: return snapshotLoCut;
+        case loHzCh1: case loHzCh2: return snapshotLoHz;
+        case hiBoostCurveCh1: case hiBoostCurveCh2: return snapshotBandwidth;
+        case hiBoostCh1: case hiBoostCh2: return snapshotHiBoost;
+        case hiBoostKHzCh1: case hiBoostKHzCh2: return snapshotHiBoostKHz;
+        case hiCutCh1: case hiCutCh2: return snapshotHiCut;
+        case hiCutKHzCh1: case hiCutKHzCh2: return snapshotHiCutKHz;
+        case gainCh1: case gainCh2: return snapshotGain;
+        case dspHpfFrequencyCh1: case dspHpfFrequencyCh2:
+        case dspLpfFrequencyCh1: case dspLpfFrequencyCh2: return snapshotHpfFreq;
+        case dspHpfSlopeCh1: case dspHpfSlopeCh2:
+        case dspLpfSlopeCh1: case dspLpfSlopeCh2: return snapshotHpfEngage;
+        default: return -1;
+    }
+}
+
+//==============================================================================
+ORNqParamsManager::ScopedBulkChange::ScopedBulkChange (ORNqParamsManager& m) : manager (m)
+{
+    if (manager.bulkChangeDepth++ == 0)
+        for (auto& linker : manager.linkers)
+            linker->setMirroringSuspended (true);
+}
+
+ORNqParamsManager::ScopedBulkChange::~ScopedBulkChange()
+{
+    if (--manager.bulkChangeDepth == 0)
+        for (auto& linker : manager.linkers)
+            linker->setMirroringSuspended (false);
+}
+
+//==============================================================================
 void ORNqParamsManager::setAutomatableValue (AutomatableParamListener* source, int id, float value)
 {
+    if (! isAutomatableId (id))
+        return;
+
+    // Switching the link on copies the selected channel first, while the stored link value
+    // is still 0, so the linkers do not mirror the copy.
+    if (id == channelLinked
+        && roundToInt (getAutomatableValue (channelLinked)) == 0
+        && roundToInt (value) == 1
+        && dynamic_cast<WfDawParameter*> (source) == nullptr
+        && ! loading.load())
+    {
+        copyChannelSettings ((int) getNonAutomatableValue (selectedChannel));
+    }
+
     WfParamsManager::setAutomatableValue (source, id, value);
+
+    snapshots.setCurrentValue (id, value);
+
+    if (id == snapshot)
+        triggerAsyncUpdate();
 }
 
 void ORNqParamsManager::beginChangeGesture (AutomatableParamListener* source, int id)
@@ -84,11 +187,140 @@ void ORNqParamsManager::endChangeGesture (AutomatableParamListener* source, int 
 
 void ORNqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* source, int id, juce::var value)
 {
+    if (id == isConnected && ! (bool) value)
+    {
+        for (auto levelId : { hardwareInLevelL, hardwareInLevelR, hardwareOutLevelL, hardwareOutLevelR })
+            setters[(size_t) levelId]->setValue (-100.0);
+
+        setters[(size_t) connectedDeviceInfo]->setValue (juce::String());
+    }
+
+    if (id == processorBusCount && isNonAutomatableId (id) && getNonAutomatableValue (id) != value)
+    {
+        applyChannelNames ((int) value);
+
+        if (auto* p = getProcessor())
+            p->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
+
+        if (processor != nullptr)
+            processor->disconnectHardware();
+    }
+
     WfParamsManager::setNonAutomatableValue (source, id, value);
 }
 
-bool ORNqParamsManager::commandReceived (const WfCommand&)
+//==============================================================================
+void ORNqParamsManager::setWithGesture (int id, float value)
 {
+    beginChangeGesture (nullptr, id);
+    setAutomatableValue (nullptr, id, value);
+    endChangeGesture (nullptr, id);
+}
+
+void ORNqParamsManager::copyChannelSettings (int sourceChannel)
+{
+    if (sourceChannel != 0 && sourceChannel != 1)
+        return;
+
+    for (auto [left, right] : linkedPairs)
+    {
+        if (left == engageCh1)
+            continue;
+
+        const auto from = sourceChannel == 0 ? left : right;
+        const auto to = sourceChannel == 0 ? right : left;
+        setWithGesture (to, getAutomatableValue (from));
+    }
+}
+
+void ORNqParamsManager::handleAsyncUpdate()
+{
+    const ScopedBulkChange bulk (*this);
+    const auto row = snapshots.getCurrentSnapshot();
+
+    for (int id = 0; id < numAutomatableParams; ++id)
+    {
+        if (id == snapshot)
+            continue;
+
+        const auto gate = getRecallGate (id);
+
+        if (gate < 0 || (bool) getNonAutomatableValue (gate))
+            setWithGesture (id, snapshots.getValue (id, row));
+    }
+}
+
+void ORNqParamsManager::applyUndoState()
+{
+    const ScopedBulkChange bulk (*this);
+
+    const auto differs = [this] (int id)
+    {
+        const auto target = undoHistory.getCurrentStateValue (id);
+        const auto current = getAutomatableValue (id);
+        return ! (target == current); // NaN counts as different
+    };
+
+    // The snapshot number goes first, and its recall is cancelled: the state's own values
+    // then land in the row they were recorded for, and no other row is overwritten.
+    if (differs (snapshot))
+    {
+        setWithGesture (snapshot, undoHistory.getCurrentStateValue (snapshot));
+        cancelPendingUpdate();
+    }
+
+    for (int id = 0; id < numAutomatableParams; ++id)
+        if (id != snapshot && differs (id))
+            setWithGesture (id, undoHistory.getCurrentStateValue (id));
+}
+
+bool ORNqParamsManager::commandReceived (const WfCommand& command)
+{
+    const auto& cmd = command.identifier;
+
+    if (cmd == cmdChannelConfigChanged)
+    {
+        applyChannelNames ((int) getNonAutomatableValue (processorBusCount));
+        return false;
+    }
+
+    if (cmd == cmdCopy)
+    {
+        snapshots.copyCurrentValues();
+        return true;
+    }
+
+    if (cmd == cmdPaste)
+    {
+        if (snapshots.isClipboardValid())
+        {
+            const ScopedBulkChange bulk (*this);
+
+            for (int id = 0; id < numAutomatableParams; ++id)
+                if (id != snapshot)
+                    setWithGesture (id, snapshots.getClipboardValue (id));
+        }
+
+        return true;
+    }
+
+    if (cmd == cmdUndo || cmd == cmdRedo)
+    {
+        const auto undo = cmd == cmdUndo;
+
+        if (undo ? ! undoHistory.canUndo() : ! undoHistory.canRedo())
+            return true;
+
+        if (undo)
+            undoHistory.stepUndo();
+        else
+            undoHistory.stepRedo();
+
+        applyUndoState();
+        undoHistory.finishApplying();
+        return true;
+    }
+
     return false;
 }
 
@@ -98,5 +330,3 @@ void ORNqParamsManager::applyChannelNames (int busCount)
         if (auto* parameter = hostParameters[(size_t) id])
             parameter->setName (getAutomatableParamName (id, busCount == 1));
 }
-
-void ORNqParamsManager::handleAsyncUpdate() {}

@@ -2,8 +2,11 @@
 
 #include "core/CommandManager.h"
 #include "core/ORNqParamCatalogue.h"
+#include "core/ORNqSnapshotBank.h"
+#include "core/ORNqUndoManager.h"
 #include "core/WfDawParameter.h"
 #include "core/WfParamsManager.h"
+#include "core/WfStereoParameterLinker.h"
 
 #include <array>
 #include <atomic>
@@ -30,6 +33,9 @@ public:
 
     bool commandReceived (const WfCommand& command) override;
 
+    /** Copies the selected channel's settings (every pair but "ENGAGE") to the other channel. */
+    void copyChannelSettings (int sourceChannel);
+
     /** The range of an automatable id; knob ids follow "QUANTIZE KNOBS". */
     juce::NormalisableRange<double> getRange (int id) const;
 
@@ -42,14 +48,42 @@ public:
     /** Any thread: the thread-safe setter of a non-automatable id. */
     ThreadBarierNonAutomatableParameter* getSetter (int id) const noexcept;
 
+    ORNqSnapshotBank& getSnapshotBank() noexcept { return snapshots; }
+    ORNqUndoManager& getUndoHistory() noexcept { return undoHistory; }
+
+    bool isLoading() const noexcept { return loading.load(); }
+    void setLoading (bool isLoadingNow) noexcept { loading.store (isLoadingNow); }
+
+    /** The non-automatable gate that lets a snapshot recall an id, or -1 for ungated ids. */
+    static int getRecallGate (int id) noexcept;
+
+    /** Held around programmatic changes that set both channels of a pair (state load, paste,
+        recall, undo): the linkers must not mirror either side onto the other meanwhile. */
+    class ScopedBulkChange
+    {
+    public:
+        explicit ScopedBulkChange (ORNqParamsManager& m);
+        ~ScopedBulkChange();
+
+    private:
+        ORNqParamsManager& manager;
+        JUCE_DECLARE_NON_COPYABLE (ScopedBulkChange)
+    };
+
 private:
     void handleAsyncUpdate() override;
     void applyChannelNames (int busCount);
+    void applyUndoState();
+    void setWithGesture (int id, float value);
 
     ORNqPluginInstance* processor;
+    ORNqUndoManager undoHistory { this };
+    ORNqSnapshotBank snapshots { this };
     std::vector<std::unique_ptr<ThreadBarierNonAutomatableParameter>> setters;
+    std::vector<std::unique_ptr<WfStereoParameterLinker>> linkers;
     std::array<WfDawParameter*, numAutomatableParams> hostParameters {};
     std::atomic<bool> loading { false };
+    int bulkChangeDepth = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ORNqParamsManager)
 };

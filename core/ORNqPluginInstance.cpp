@@ -1,4 +1,5 @@
 #include "core/ORNqPluginInstance.h"
+#include "core/SharedConstants.h"
 
 juce::AudioProcessor::BusesProperties ORNqPluginInstance::makeBuses()
 {
@@ -48,12 +49,19 @@ void ORNqPluginInstance::processBlock (juce::AudioBuffer<float>&, juce::MidiBuff
 
 juce::AudioProcessorEditor* ORNqPluginInstance::createEditor()
 {
-    return nullptr;
+    // Until the product's own window exists, JUCE's generic editor shows every parameter.
+    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+
+    // A device selector that nobody could show waits for the next editor's menu bar.
+    if (keptCommand != nullptr)
+        postCommand (std::move (keptCommand));
+
+    return editor;
 }
 
 bool ORNqPluginInstance::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 void ORNqPluginInstance::numChannelsChanged()
@@ -63,8 +71,13 @@ void ORNqPluginInstance::numChannelsChanged()
 
 void ORNqPluginInstance::handleUnclaimedCommand (std::unique_ptr<WfCommand> command)
 {
-    if (command != nullptr && command->identifier == juce::Identifier ("showDeviceSelector"))
+    if (command != nullptr && command->identifier == cmdShowDeviceSelector)
         keptCommand = std::move (command);
+}
+
+void ORNqPluginInstance::disconnectHardware()
+{
+    // No bridge can be bound yet: the hardware link is not part of this build.
 }
 
 void ORNqPluginInstance::timerCallback() {}

@@ -25,6 +25,9 @@ public:
 
     ORNqParamsManager& getParamsManager() const noexcept { return *paramsManager; }
 
+    /** Detaches and deletes a bound bridge. */
+    void disconnectHardware();
+
 private:
     static BusesProperties makeBuses();
     void timerCallback() override;
