@@ -148,23 +148,23 @@ const char* const nonAutomatableNames[numNonAutomatableParams] = {
 };
 
 const double defaultValues[numAutomatableParams] = {
-    1.0, 1.0,         // engage
-    0.0, 0.0,         // lo boost
-    0.0, 0.0,         // lo cut
-    20.0, 20.0,       // lo Hz
-    0.0, 0.0,         // hi boost curve
-    0.0, 0.0,         // hi boost
-    3000.0, 3000.0,   // hi boost kHz
-    0.0, 0.0,         // hi cut
-    5000.0, 5000.0,   // hi cut kHz
-    0.0, 0.0,         // gain
-    0.0,              // valve
-    20.0, 20.0,       // hpf frequency
-    0.0, 0.0,         // hpf slope
+    1.0, 1.0, // engage
+    0.0, 0.0, // lo boost
+    0.0, 0.0, // lo cut
+    20.0, 20.0, // lo Hz
+    0.0, 0.0, // hi boost curve
+    0.0, 0.0, // hi boost
+    3000.0, 3000.0, // hi boost kHz
+    0.0, 0.0, // hi cut
+    5000.0, 5000.0, // hi cut kHz
+    0.0, 0.0, // gain
+    0.0, // valve
+    20.0, 20.0, // hpf frequency
+    0.0, 0.0, // hpf slope
     20000.0, 20000.0, // lpf frequency
-    0.0, 0.0,         // lpf slope
-    0.0,              // snapshot
-    1.0,              // channel linked
+    0.0, 0.0, // lpf slope
+    0.0, // snapshot
+    1.0, // channel linked
 };
 
 //==============================================================================
@@ -185,7 +185,7 @@ struct SteppedValues
 
         // Written as "not below" so that a not-a-number falls through to the last value,
         // exactly as a chain of "below" tests does.
-        while (index < (int) N - 1 && ! (v < thresholds[index]))
+        while (index < (int) N - 1 && !(v < thresholds[index]))
             ++index;
 
         return index;
@@ -195,7 +195,7 @@ struct SteppedValues
     {
         const auto index = std::nearbyint (proportion * (double) (N - 1));
 
-        if (! (index > 0.0)) // not-a-number included
+        if (!(index > 0.0)) // not-a-number included
             return values[0];
 
         return values[index < (double) (N - 1) ? (size_t) index : N - 1];
@@ -230,18 +230,22 @@ juce::NormalisableRange<double> makeSteppedRange (const SteppedValues<N>& steps)
     using Range = juce::NormalisableRange<double>;
     const auto* s = &steps; // the tables are static, so the functions may keep a pointer
 
-    return Range (steps.values[0],
-                  steps.values[N - 1],
-                  [s] (double, double, double proportion) { return s->valueAtProportion (proportion); },
-                  [s] (double, double, double value) { return (double) s->indexOf (value) / (double) (N - 1); },
-                  [s] (double, double, double value) { return s->values[(size_t) s->indexOf (value)]; });
+    return Range (
+        steps.values[0],
+        steps.values[N - 1],
+        [s] (double, double, double proportion)
+        { return s->valueAtProportion (proportion); },
+        [s] (double, double, double value)
+        { return (double) s->indexOf (value) / (double) (N - 1); },
+        [s] (double, double, double value)
+        { return s->values[(size_t) s->indexOf (value)]; });
 }
 
 //==============================================================================
 // Detent tables in tenths of the knob position (tenths of a dB for the gain).
 const int knobDetents[] = { 0, 8, 14, 20, 26, 32, 38, 44, 50, 56, 62, 68, 74, 80, 86, 92, 100 };
 const int hiCutDetents[] = { 0, 7, 14, 22, 29, 37, 44, 51, 59, 66, 74, 79, 83, 87, 90, 94, 100 };
-const int hiCutSteps[] = { 0,  3,  7,  11, 14, 18, 22, 25, 29, 33, 37, 40, 44, 48, 51, 55, 59,
+const int hiCutSteps[] = { 0, 3, 7, 11, 14, 18, 22, 25, 29, 33, 37, 40, 44, 48, 51, 55, 59,
                            62, 66, 70, 74, 77, 79, 81, 83, 85, 87, 88, 90, 92, 94, 96, 98, 100 };
 const int gainDetents[] = { -80, -70, -60, -50, -40, -30, -20, -10, 0, 10, 20, 30, 40, 50, 60, 70, 80 };
 
@@ -254,7 +258,8 @@ struct DetentTable
         take the end entries. */
     double nearest (double a) const noexcept
     {
-        const auto* next = std::lower_bound (begin, end, a, [] (int entry, double x) { return entry < x; });
+        const auto* next = std::lower_bound (begin, end, a, [] (int entry, double x)
+                                             { return entry < x; });
 
         if (next == begin)
             return *begin;
@@ -277,11 +282,15 @@ juce::NormalisableRange<double> makeKnobDetentRange (DetentTable table)
 {
     using Range = juce::NormalisableRange<double>;
 
-    return Range (0.0,
-                  10.0,
-                  [table] (double, double, double p) { return table.nearest (std::nearbyint (100.0 * p)) / 10.0; },
-                  [table] (double, double, double v) { return table.nearest (std::nearbyint (10.0 * v)) / 100.0; },
-                  [table] (double, double, double v) { return table.nearest (std::nearbyint (10.0 * v)) / 10.0; });
+    return Range (
+        0.0,
+        10.0,
+        [table] (double, double, double p)
+        { return table.nearest (std::nearbyint (100.0 * p)) / 10.0; },
+        [table] (double, double, double v)
+        { return table.nearest (std::nearbyint (10.0 * v)) / 100.0; },
+        [table] (double, double, double v)
+        { return table.nearest (std::nearbyint (10.0 * v)) / 10.0; });
 }
 
 juce::NormalisableRange<double> makeGainDetentRange()
@@ -289,11 +298,15 @@ juce::NormalisableRange<double> makeGainDetentRange()
     using Range = juce::NormalisableRange<double>;
     const auto table = makeTable (gainDetents);
 
-    return Range (-8.0,
-                  8.0,
-                  [table] (double, double, double p) { return table.nearest (std::nearbyint (160.0 * p - 80.0)) / 10.0; },
-                  [table] (double, double, double v) { return (table.nearest (std::nearbyint (10.0 * v)) + 80.0) / 160.0; },
-                  [table] (double, double, double v) { return table.nearest (std::nearbyint (10.0 * v)) / 10.0; });
+    return Range (
+        -8.0,
+        8.0,
+        [table] (double, double, double p)
+        { return table.nearest (std::nearbyint (160.0 * p - 80.0)) / 10.0; },
+        [table] (double, double, double v)
+        { return (table.nearest (std::nearbyint (10.0 * v)) + 80.0) / 160.0; },
+        [table] (double, double, double v)
+        { return table.nearest (std::nearbyint (10.0 * v)) / 10.0; });
 }
 
 bool isInAutomatableRange (int id) noexcept { return id >= 0 && id < numAutomatableParams; }
@@ -521,7 +534,7 @@ juce::NormalisableRange<double> getAutomatableRange (int id, bool quantised)
 
 juce::String getAutomatableParamName (int id, bool oneChannel)
 {
-    if (! isInAutomatableRange (id))
+    if (!isInAutomatableRange (id))
         return {};
 
     return oneChannel ? oneChannelNames[id] : twoChannelNames[id];

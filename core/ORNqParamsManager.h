@@ -54,6 +54,15 @@ public:
     bool isLoading() const noexcept { return loading.load(); }
     void setLoading (bool isLoadingNow) noexcept { loading.store (isLoadingNow); }
 
+    // State and bulk operations
+    /** The saved form of this instance: every snapshot row and the saved settings. */
+    juce::ValueTree createStateTree() const;
+    /** Applies saved bytes; unreadable data changes nothing. */
+    void setStateFromData (const void* data, int size, bool fromPresetFile);
+    void resetToDefaults();
+    void pasteFromClipboard();
+    void pasteToAllSnapshots();
+
     /** The non-automatable gate that lets a snapshot recall an id, or -1 for ungated ids. */
     static int getRecallGate (int id) noexcept;
 

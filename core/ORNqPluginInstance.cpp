@@ -16,6 +16,9 @@ ORNqPluginInstance::ORNqPluginInstance()
 {
     CommandManager::addListener (paramsManager);
     numChannelsChanged();
+
+    // Last: factory presets the user deleted come back, edited ones stay as they are.
+    installDefaultPresets();
 }
 
 ORNqPluginInstance::~ORNqPluginInstance()
@@ -38,13 +41,66 @@ int ORNqPluginInstance::getLargestBusChannelCount() const
     return juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
 }
 
-void ORNqPluginInstance::prepareToPlay (double, int)
+void ORNqPluginInstance::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    busCountSetter.setValue (getLargestBusChannelCount());
+    const auto numChannels = getLargestBusChannelCount();
+
+    levelMeter.prepare (sampleRate, maximumBlockSize, numChannels);
+    dspManager.prepareToPlay (sampleRate, numChannels, maximumBlockSize);
+
+    const auto inChannels = getMainBusNumInputChannels();
+    const auto outChannels = getMainBusNumOutputChannels();
+
+    // One copy per analyser source, sized here so that the audio thread never allocates.
+    analysisBuffers.resize (2);
+    analysisBuffers[0].setSize (inChannels, maximumBlockSize);
+    analysisBuffers[1].setSize (outChannels, maximumBlockSize);
+    preparedBlockSize = maximumBlockSize;
+
+    busCountSetter.setValue (juce::jmax (inChannels, outChannels));
 }
 
-void ORNqPluginInstance::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void ORNqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (preparedBlockSize < 1)
+        return;
+
+    const auto total = buffer.getNumSamples();
+
+    if (total <= preparedBlockSize)
+    {
+        processBlockPart (buffer);
+        return;
+    }
+
+    // Hosts may pass more than they announced: the copies and the gain ramps hold one
+    // prepared block, so a longer one goes through in pieces. The view of the buffer uses
+    // its own pointer space (up to 32 channels), never the heap.
+    for (int start = 0; start < total; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       juce::jmin (preparedBlockSize, total - start));
+        processBlockPart (part);
+    }
+}
+
+void ORNqPluginInstance::processBlockPart (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto n = buffer.getNumSamples();
+
+    const auto copyInto = [&buffer, n] (juce::AudioBuffer<float>& copy)
+    {
+        const auto channels = juce::jmin (buffer.getNumChannels(), copy.getNumChannels());
+        const auto samples = juce::jmin (n, copy.getNumSamples());
+
+        for (int ch = 0; ch < channels; ++ch)
+            copy.copyFrom (ch, 0, buffer.getReadPointer (ch), samples);
+    };
+
+    copyInto (analysisBuffers[0]);
+    dspManager.processBlock (buffer);
+    copyInto (analysisBuffers[1]);
+    levelMeter.pushBlock (buffer);
 }
 
 juce::AudioProcessorEditor* ORNqPluginInstance::createEditor()
@@ -71,8 +127,29 @@ void ORNqPluginInstance::numChannelsChanged()
 
 void ORNqPluginInstance::handleUnclaimedCommand (std::unique_ptr<WfCommand> command)
 {
-    if (command != nullptr && command->identifier == cmdShowDeviceSelector)
+    if (command == nullptr)
+        return;
+
+    const auto& id = command->identifier;
+
+    if (id == cmdShowDeviceSelector)
         keptCommand = std::move (command);
+    else if (id == cmdResetPreset || id == cmdPasteToAll)
+    {
+        // The hold and the push happen even when nothing changes (an empty clipboard).
+        pauseHardwareSync();
+
+        if (id == cmdResetPreset)
+            paramsManager->resetToDefaults();
+        else
+            paramsManager->pasteToAllSnapshots();
+
+        sendPluginStateToHardware();
+    }
+    else if (id == cmdSavePreset)
+        launchSavePresetChooser (*this);
+    else if (id == cmdLoadPreset)
+        launchLoadPresetChooser (*this);
 }
 
 void ORNqPluginInstance::disconnectHardware()
@@ -81,6 +158,59 @@ void ORNqPluginInstance::disconnectHardware()
 }
 
 void ORNqPluginInstance::timerCallback() {}
+
+//==============================================================================
+// State and presets
+
+void ORNqPluginInstance::getStateInformation (juce::MemoryBlock& destination)
+{
+    // Nothing may be thrown into the host.
+    try
+    {
+        stateHandOver.getState (destination);
+    }
+    catch (...)
+    {
+        destination.reset();
+    }
+}
+
+void ORNqPluginInstance::setStateInformation (const void* data, int size)
+{
+    try
+    {
+        stateHandOver.setState (data, size);
+    }
+    catch (...)
+    {
+    }
+}
+
+void ORNqPluginInstance::getCurrentProgramStateInformation (juce::MemoryBlock& destination)
+{
+    getStateInformation (destination);
+}
+
+void ORNqPluginInstance::setCurrentProgramStateInformation (const void* data, int size)
+{
+    setStateInformation (data, size);
+}
+
+void ORNqPluginInstance::pauseHardwareSync()
+{
+    // No bridge can be bound yet: the hardware link is not part of this build.
+}
+
+void ORNqPluginInstance::sendPluginStateToHardware()
+{
+    // No bridge can be bound yet: the hardware link is not part of this build.
+}
+
+void ORNqPluginInstance::setPresetUserInterface (std::unique_ptr<PresetUserInterface> ui)
+{
+    if (ui != nullptr)
+        presetUserInterface = std::move (ui);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

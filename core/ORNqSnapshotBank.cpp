@@ -1,6 +1,9 @@
 #include "core/ORNqSnapshotBank.h"
 
-ORNqSnapshotBank::ORNqSnapshotBank (WfParamsManager* o) : owner (o) {}
+ORNqSnapshotBank::ORNqSnapshotBank (WfParamsManager* o)
+    : owner (o)
+{
+}
 
 void ORNqSnapshotBank::copyCurrentValues()
 {
@@ -24,7 +27,7 @@ float ORNqSnapshotBank::getClipboardValue (int id) const noexcept
 
 float ORNqSnapshotBank::getValue (int id, int snapshot) const noexcept
 {
-    if (! isId (id))
+    if (!isId (id))
         return 0.0f;
 
     return rows[(size_t) (isSnapshot (snapshot) ? snapshot : current)][(size_t) id];
@@ -38,7 +41,7 @@ void ORNqSnapshotBank::setValue (int id, float value, int snapshot) noexcept
 
 void ORNqSnapshotBank::setValueInAllSnapshots (int id, float value) noexcept
 {
-    if (! isId (id))
+    if (!isId (id))
         return;
 
     for (auto& row : rows)
@@ -47,7 +50,7 @@ void ORNqSnapshotBank::setValueInAllSnapshots (int id, float value) noexcept
 
 void ORNqSnapshotBank::setCurrentValue (int id, float value) noexcept
 {
-    if (! isId (id))
+    if (!isId (id))
         return;
 
     if (id != AutomatableParamId::snapshot)
@@ -58,7 +61,7 @@ void ORNqSnapshotBank::setCurrentValue (int id, float value) noexcept
 
     // Clamped before the truncation: a value beyond int's range (or NaN) must not reach the
     // conversion, and the host may send anything.
-    if (! (value > 0.0f))
+    if (!(value > 0.0f))
         current = 0;
     else if (value >= (float) (numSnapshots - 1))
         current = numSnapshots - 1;

@@ -1,6 +1,7 @@
 #include "core/ORNqUndoManager.h"
 
-ORNqUndoManager::ORNqUndoManager (WfParamsManager* o) : owner (o)
+ORNqUndoManager::ORNqUndoManager (WfParamsManager* o)
+    : owner (o)
 {
     // One spare slot: a step appends before the oldest state is dropped.
     states.reserve ((size_t) maxStates + 1);

@@ -41,8 +41,7 @@ inline const juce::Colour colourRedLight { 0xffff595e };
 // The fonts, made from faces embedded in the plug-in. They are built on first use rather than
 // at load: making a typeface needs JUCE's font engine, which should not be started while the
 // module is still being loaded, and a host that only scans the plug-in need not pay for it.
-// They are released when JUCE shuts down, so a reference must not be kept beyond the editor's
-// or the processor's life; copy the font (a cheap shared handle) to keep it longer.
+// They are released when JUCE shuts down: keep no reference past the processor's life.
 
 /** The embedded bold face, with an extra kerning factor of 0.06. */
 const juce::Font& getFontBold();

@@ -127,9 +127,13 @@ void WfParamsManager::setNonAutomatableValue (NonAutomatableParamListener* sourc
     auto* record = nonAutomatableParams.getUnchecked (id);
     record->value = value.clone();
 
+    // A nested set of this id stores its value at once, but the rest of this pass is still
+    // told the value it started with.
+    const auto stored = record->value;
+
     for (int i = 0; i < record->listeners.size(); ++i)
         if (auto* listener = record->listeners.getUnchecked (i); listener != source)
-            listener->nonAutomatableParamChanged (id, record->value);
+            listener->nonAutomatableParamChanged (id, stored);
 }
 
 void WfParamsManager::addAutomatableParamListener (AutomatableParamListener* listener, int id, bool skipInitialCallback)

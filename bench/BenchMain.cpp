@@ -1,0 +1,60 @@
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+std::vector<bench::Ratio>& bench::ratios()
+{
+    static std::vector<Ratio> all;
+    return all;
+}
+
+namespace
+{
+// Keeps the console output and remembers each run's real time per iteration.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    std::printf ("\nRatios to the baseline measured in this run (lower is better):\n");
+
+    for (const auto& r : bench::ratios())
+    {
+        const auto ours = reporter.times.find (r.ours);
+        const auto base = reporter.times.find (r.baseline);
+
+        if (ours == reporter.times.end() || base == reporter.times.end() || base->second <= 0.0)
+            continue;
+
+        const auto ratio = ours->second / base->second;
+        std::printf ("  %-60s %6.2fx  (target <= %.2fx)%s\n", r.figure.c_str(), ratio, r.target,
+                     ratio <= r.target ? "" : "  ABOVE TARGET");
+    }
+
+    benchmark::Shutdown();
+    return 0;
+}

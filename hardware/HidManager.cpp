@@ -1,0 +1,319 @@
+#include "hardware/HidManager.h"
+
+#include "hardware/HidDeviceWatcher.h"
+
+namespace
+{
+// The HID thread opens and closes devices in passes at most this often, and never sleeps longer
+// between looks at its exit flag.
+constexpr juce::uint32 passIntervalMs = 10;
+
+// Arrivals and removals within this time of each other give one device-list-changed callback.
+constexpr int deviceListChangeDelayMs = 100;
+
+// The thread is woken when asked to exit and normally ends within one wait. Killing it instead
+// would leave the lock held and ports half closed, so the wait is generous.
+constexpr int threadStopTimeoutMs = 2000;
+
+// On its way out the thread keeps running completions until every cancelled transfer has come
+// back, so that no port is freed while the system may still write into it.
+constexpr juce::uint32 ioDrainLimitMs = 250;
+} // namespace
+
+HidManager::WatchSession::WatchSession (HidManager& o, uint16_t vendor, uint16_t product)
+    : owner (o)
+    , vendorId (vendor)
+    , productId (product)
+{
+}
+
+HidManager::WatchSession::~WatchSession() = default;
+
+void HidManager::ExitSignalWaker::exitSignalSent()
+{
+    if (manager.platform != nullptr)
+        manager.platform->wake();
+}
+
+//==============================================================================
+HidManager::HidManager (const juce::String& name, std::unique_ptr<HidPlatform> p)
+    : juce::Thread (name)
+    , platform (std::move (p))
+{
+    addListener (&exitSignalWaker);
+}
+
+HidManager::~HidManager()
+{
+    stopThread (threadStopTimeoutMs);
+    removeListener (&exitSignalWaker);
+    stopTimer();
+
+    {
+        const juce::ScopedLock sl (lock);
+        devices.clear();
+        removedDevices.clear();
+    }
+
+    session.reset();
+    platform.reset();
+}
+
+bool HidManager::start()
+{
+    if (session != nullptr)
+        return false;
+
+    if (platform == nullptr)
+        platform = createNativeHidPlatform();
+
+    session = std::make_unique<WatchSession> (*this, unitVendorId, unitProductId);
+    session->watcher = std::make_unique<HidDeviceWatcher> (*session, *platform);
+
+    startThread (juce::Thread::Priority::normal);
+    return true;
+}
+
+void HidManager::setDeviceListChangedCallback (std::function<void()> callback)
+{
+    deviceListChangedCallback = std::move (callback);
+}
+
+//==============================================================================
+void HidManager::deviceAdded (std::unique_ptr<HidDeviceConnection> connection)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* device : devices)
+            if (device->getPath() == connection->path)
+                return;
+
+        auto* device = devices.add (std::make_unique<HidDevice> (std::move (connection), &lock));
+        device->getConnection().readHandler.manager = this;
+        device->getConnection().readHandler.device = device;
+    }
+
+    deviceListChangePending = true;
+    startTimer (deviceListChangeDelayMs);
+}
+
+void HidManager::deviceRemoved (const juce::String& path)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (int i = devices.size(); --i >= 0;)
+        {
+            auto* device = devices.getUnchecked (i);
+
+            if (device->getPath() != path)
+                continue;
+
+            // The list is emptied before anyone is told, so that neither a report in flight nor
+            // the HID thread's later close can reach these listeners again.
+            device->removed = true;
+
+            for (auto* listener : device->takeListeners())
+                listener->connectionStateChanged (false);
+
+            removedDevices.add (devices.removeAndReturn (i));
+        }
+    }
+
+    deviceListChangePending = true;
+    startTimer (deviceListChangeDelayMs);
+}
+
+void HidManager::timerCallback()
+{
+    stopTimer();
+
+    if (std::exchange (deviceListChangePending, false) && deviceListChangedCallback)
+        deviceListChangedCallback();
+
+    reapRemovedDevices();
+}
+
+void HidManager::reapRemovedDevices()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = removedDevices.size(); --i >= 0;)
+        if (removedDevices.getUnchecked (i)->getConnection().port == nullptr)
+            removedDevices.remove (i);
+
+    // A device the HID thread has not closed yet is looked at again later.
+    if (! removedDevices.isEmpty())
+        startTimer (deviceListChangeDelayMs);
+}
+
+//==============================================================================
+void HidManager::run()
+{
+    if (session == nullptr)
+        return;
+
+    auto lastPass = juce::Time::getMillisecondCounter();
+
+    while (! threadShouldExit())
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastPass > passIntervalMs)
+        {
+            runPass();
+            lastPass = now;
+        }
+
+        platform->waitForIo ((int) passIntervalMs);
+    }
+
+    closeAllOnExit();
+
+    const auto drainStart = juce::Time::getMillisecondCounter();
+
+    while (! platform->isIdle() && juce::Time::getMillisecondCounter() - drainStart < ioDrainLimitMs)
+        platform->waitForIo (1);
+}
+
+void HidManager::runPass()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = devices.size(); --i >= 0;)
+    {
+        auto& device = *devices.getUnchecked (i);
+
+        switch (device.getState())
+        {
+            case HidDeviceState::openRequested:
+                openDevice (device);
+                break;
+
+            case HidDeviceState::closeRequested:
+                closeDevice (device);
+                break;
+
+            case HidDeviceState::closed:
+            case HidDeviceState::open:
+                break;
+        }
+    }
+
+    finishRemovedDevices();
+}
+
+void HidManager::finishRemovedDevices()
+{
+    // Nobody is listening any more; only the port is left to close.
+    for (auto* device : removedDevices)
+    {
+        auto& connection = device->getConnection();
+
+        if (connection.port != nullptr)
+            platform->closePort (std::move (connection.port));
+
+        device->setState (HidDeviceState::closed);
+    }
+}
+
+void HidManager::closeAllOnExit()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = devices.size(); --i >= 0;)
+        closeDevice (*devices.getUnchecked (i));
+
+    finishRemovedDevices();
+}
+
+void HidManager::openDevice (HidDevice& device)
+{
+    auto& connection = device.getConnection();
+
+    if (connection.port != nullptr)
+    {
+        device.compareAndSetState (HidDeviceState::openRequested, HidDeviceState::open);
+        return;
+    }
+
+    // Any failure leaves the device open-requested, so the next pass tries again.
+    auto port = platform->openPort (connection.path.toStdString());
+
+    if (port == nullptr)
+        return;
+
+    // Listeners always read and answer one 64-byte payload; an interface with other report
+    // sizes is not the unit's.
+    if (port->getInputReportLength() != reportLength || port->getOutputReportLength() != reportLength)
+    {
+        platform->closePort (std::move (port));
+        return;
+    }
+
+    connection.inputReportLength = port->getInputReportLength();
+    connection.outputReportLength = port->getOutputReportLength();
+    connection.port = std::move (port);
+
+    // Listeners hear "connected" only once reports can flow.
+    if (! connection.port->armRead (connection.readHandler))
+    {
+        platform->closePort (std::move (connection.port));
+        return;
+    }
+
+    // A close requested meanwhile stays requested; the next pass closes the device again.
+    device.compareAndSetState (HidDeviceState::openRequested, HidDeviceState::open);
+    device.notifyConnected();
+}
+
+void HidManager::closeDevice (HidDevice& device)
+{
+    device.notifyDisconnected();
+
+    auto& connection = device.getConnection();
+
+    if (connection.port != nullptr)
+        platform->closePort (std::move (connection.port));
+
+    device.setState (HidDeviceState::closed);
+}
+
+//==============================================================================
+void HidManager::handleReadCompleted (HidDevice& device, const uint8_t* data, int size)
+{
+    const juce::ScopedLock sl (lock);
+    auto& connection = device.getConnection();
+
+    if (device.removed || connection.port == nullptr)
+        return;
+
+    int answerSize = -1;
+    auto* answer = answerBuffer.data() + 1;
+
+    // A transfer of any other length is dropped without a word; the read loop goes on.
+    if (size == connection.inputReportLength)
+        device.notifyReport (data + 1, size - 1, &answer, &answerSize);
+
+    // The next read goes out before the answer, so that consecutive reports are read without
+    // a gap. If it cannot be issued the read loop ends, as after a failed read.
+    connection.port->armRead (connection.readHandler);
+
+    if (answerSize < 1)
+        return;
+
+    // A listener that claims more than the buffer holds is not sent at all.
+    if (answerSize > reportPayloadSize || answerSize + 1 > connection.outputReportLength)
+        return;
+
+    answerBuffer[0] = 0; // report id
+    connection.port->write (answerBuffer.data(), answerSize + 1);
+}
+
+void HidManager::handleReadFailed (HidDevice& device)
+{
+    // The read loop of this device ends here; the close or the removal that caused the failure
+    // tells the listeners.
+    juce::ignoreUnused (device);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "hardware/HidDevice.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <functional>
+
+class HidDeviceWatcher;
+
+/** Finds the units, follows them coming and going, and carries their reports. Owns the HID
+    thread, which opens and closes devices on request and runs every read completion, and the
+    device list, which the message thread keeps in step with the bus. One recursive lock
+    (getLock) guards the device list and every device's listener list: the HID thread holds it
+    for each pass and around each report's listener calls. */
+class HidManager : public juce::Thread
+    , public juce::Timer
+{
+public:
+    static constexpr uint16_t unitVendorId = 0x04D8;
+    static constexpr uint16_t unitProductId = 0xF080;
+
+    /** The unit's report: 64 payload bytes behind report id 0. */
+    static constexpr int reportPayloadSize = 64;
+    static constexpr int reportLength = reportPayloadSize + 1;
+
+    /** Without a platform the native backend is created by start(). */
+    explicit HidManager (const juce::String& name, std::unique_ptr<HidPlatform> platform = {});
+    ~HidManager() override;
+
+    /** Scans the bus (devices found are added at once), starts watching it and starts the HID
+        thread. False if already started. */
+    bool start();
+
+    /** The devices in the order they were found. Walk it, and keep its pointers, only while
+        holding getLock(). */
+    const juce::OwnedArray<HidDevice>& getDevices() const noexcept { return devices; }
+
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    /** Runs on the message thread 100 ms after the last device was added or removed. */
+    void setDeviceListChangedCallback (std::function<void()> callback);
+
+    /** Message thread, from the watcher. A path already in the list is ignored. */
+    void deviceAdded (std::unique_ptr<HidDeviceConnection> connection);
+
+    /** Message thread, from the watcher: the device's listeners are told it is gone (here, on
+        this thread) and dropped; the HID thread then closes it. */
+    void deviceRemoved (const juce::String& path);
+
+    /** HID thread, from a pass: opens a device in state open requested. */
+    void openDevice (HidDevice& device);
+
+    /** HID thread, from a pass: tells the listeners, closes the port, state closed. */
+    void closeDevice (HidDevice& device);
+
+    /** What the device watcher belongs to; exists from start() to destruction. */
+    struct WatchSession
+    {
+        WatchSession (HidManager& owner, uint16_t vendorId, uint16_t productId);
+        ~WatchSession();
+
+        HidManager& owner;
+        const uint16_t vendorId;
+        const uint16_t productId;
+        std::unique_ptr<HidDeviceWatcher> watcher;
+    };
+
+protected:
+    void run() override;
+    void timerCallback() override;
+
+private:
+    friend class HidDeviceConnection;
+
+    struct ExitSignalWaker : public juce::Thread::Listener
+    {
+        explicit ExitSignalWaker (HidManager& m) : manager (m) {}
+        void exitSignalSent() override;
+        HidManager& manager;
+    };
+
+    void runPass();
+    void closeAllOnExit();
+    void finishRemovedDevices();
+    void reapRemovedDevices();
+    void handleReadCompleted (HidDevice& device, const uint8_t* data, int size);
+    void handleReadFailed (HidDevice& device);
+
+    std::function<void()> deviceListChangedCallback;
+    std::unique_ptr<WatchSession> session;
+    juce::OwnedArray<HidDevice> devices;
+
+    // Devices off the bus, kept until the HID thread has closed them and the device-list-changed
+    // callback has let the layers above drop every pointer to them.
+    juce::OwnedArray<HidDevice> removedDevices;
+
+    juce::CriticalSection lock;
+    std::unique_ptr<HidPlatform> platform;
+    ExitSignalWaker exitSignalWaker { *this };
+    bool deviceListChangePending = false; // message thread
+
+    // The answer to the report being handled: report id, then one payload. HID thread.
+    std::array<juce::uint8, reportLength> answerBuffer {};
+
+    JUCE_DECLARE_NON_COPYABLE (HidManager)
+};

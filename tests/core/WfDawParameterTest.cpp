@@ -1,0 +1,356 @@
+#include "core/WfDawParameter.h"
+
+#include "core/ORNqParamCatalogue.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace testing
+{
+namespace
+{
+using Listener = WfParamsManager::AutomatableParamListener;
+
+/** Just enough of a processor to own host parameters and give them their host index. */
+class BareProcessor : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+/** What the host hears from one parameter. */
+class HostRecorder : public juce::AudioProcessorParameter::Listener
+{
+public:
+    void parameterValueChanged (int, float newValue) override { values.push_back (newValue); }
+    void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting); }
+
+    std::vector<float> values;
+    std::vector<bool> gestures;
+};
+
+/** Sees every automatable set, so that what arrives through the virtual setter is visible. */
+class CountingRegistry : public WfParamsManager
+{
+public:
+    explicit CountingRegistry (juce::AudioProcessor* p) : WfParamsManager (p) {}
+
+    void setAutomatableValue (Listener* source, int id, float value) override
+    {
+        sets.push_back ({ source, id, value });
+        WfParamsManager::setAutomatableValue (source, id, value);
+    }
+
+    struct Set
+    {
+        Listener* source;
+        int id;
+        float value;
+    };
+
+    std::vector<Set> sets;
+};
+
+class HostParameterTest : public ::testing::Test
+{
+protected:
+    int nextId() const { return registry.getNumAutomatableParameters(); }
+
+    /** Hands the parameter to the processor and the registry, as the product's set does. */
+    template <typename Parameter>
+    Parameter* attach (std::unique_ptr<Parameter> parameter)
+    {
+        auto* p = parameter.release();
+        processor.addParameter (p);
+        registry.addAutomatableParameter (p);
+        p->addListener (&host);
+        return p;
+    }
+
+    WfDawParameter* attachPlain (juce::NormalisableRange<double> range, float defaultValue)
+    {
+        return attach (std::make_unique<WfDawParameter> (&registry, nextId(), "PLAIN", std::move (range), defaultValue, ""));
+    }
+
+    HostRecorder host;
+    BareProcessor processor;
+    CountingRegistry registry { &processor };
+};
+
+Listener* asListener (WfDawParameter* p) { return p; }
+} // namespace
+} // namespace testing
+
+using testing::HostParameterTest;
+
+//==============================================================================
+TEST_F (HostParameterTest, registeringStartsTheRecordAtTheDefaultAndMakesTheParameterTheFirstListener)
+{
+    auto* knob = attachPlain (getAutomatableRange (loBoostCh1, false), 3.3f);
+    auto* engage = attach (std::make_unique<WfDawParameterBool> (&registry, nextId(), "ENGAGE", true, ""));
+
+    EXPECT_EQ (processor.getParameters()[knob->getId()], knob); // host index = id
+    EXPECT_NEAR (knob->getDefaultValue(), 0.33f, 1.0e-6f);
+    EXPECT_NEAR (registry.getAutomatableValue (knob->getId()), 3.3f, 1.0e-5f);
+    EXPECT_EQ (registry.getAutomatableValue (engage->getId()), 1.0f);
+
+    // By the time a later listener hears the change, the host has already been told.
+    float hostValueSeenByLaterListener = -1.0f;
+    struct Later : WfParamsManager::AutomatableParamListener
+    {
+        std::function<void()> onChange;
+        void automatableParamChanged (int, float) override { onChange(); }
+    } later;
+    later.onChange = [&] { hostValueSeenByLaterListener = knob->getValue(); };
+
+    registry.addAutomatableParamListener (&later, knob->getId(), true);
+    registry.setAutomatableValue (nullptr, knob->getId(), 5.0f);
+
+    EXPECT_EQ (hostValueSeenByLaterListener, 0.5f);
+    EXPECT_EQ (host.values, std::vector<float> { 0.5f });
+}
+
+TEST_F (HostParameterTest, hostChangesCoalesceIntoOneRegistryChangeWithTheParameterAsSource)
+{
+    auto* hpf = attachPlain (getAutomatableRange (dspHpfFrequencyCh1, false), 20.0f);
+    const int id = hpf->getId();
+
+    // The host's automation thread, ahead of the message thread.
+    std::thread automation ([hpf] {
+        hpf->setValue (0.2f);
+        hpf->setValue (0.3f);
+    });
+    automation.join();
+
+    EXPECT_TRUE (registry.sets.empty());
+    EXPECT_EQ (hpf->getValue(), 0.3f);
+
+    testing::pumpMessages (2);
+
+    ASSERT_EQ (registry.sets.size(), 1u);
+    EXPECT_EQ (registry.sets[0].source, testing::asListener (hpf));
+    EXPECT_EQ (registry.sets[0].id, id);
+    EXPECT_NEAR (registry.sets[0].value, 20.0 + 0.3 * (500.0 - 20.0), 1.0e-3);
+
+    // The host parameter was the source, so it did not report its own change back to the host.
+    EXPECT_TRUE (host.values.empty());
+    EXPECT_EQ (hpf->getValue(), 0.3f);
+
+    // The same value again is no change.
+    hpf->setValue (0.3f);
+    testing::pumpMessages (2);
+    EXPECT_EQ (registry.sets.size(), 1u);
+}
+
+TEST_F (HostParameterTest, registryChangesReachTheHostSnappedWhileTheRegistryKeepsItsValue)
+{
+    struct Case
+    {
+        const char* what;
+        juce::NormalisableRange<double> range;
+        float plain;
+        double hostValue; // derived by hand from the detents or the interval
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { "gain between detents", getAutomatableRange (gainCh1, true), 0.4f, (0.0 + 8.0) / 16.0, "0.00" },
+        { "gain beyond its range", getAutomatableRange (gainCh1, true), -8.7f, 0.0, "-8.00" },
+        { "knob between detents", getAutomatableRange (loBoostCh1, true), 3.3f, 3.2 / 10.0, "3.20" },
+        { "frequency between steps", getAutomatableRange (dspHpfFrequencyCh1, false), 123.456f, (123.46 - 20.0) / 480.0, "123.46" },
+    };
+
+    WfParamsManager::AutomatableParamListener control;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.values.clear();
+        registry.sets.clear();
+
+        auto* parameter = attachPlain (c.range, 0.0f);
+        registry.setAutomatableValue (&control, parameter->getId(), c.plain);
+
+        ASSERT_EQ (host.values.size(), 1u);
+        EXPECT_NEAR (host.values[0], c.hostValue, 1.0e-6);
+        EXPECT_EQ (parameter->getValue(), host.values[0]);
+        EXPECT_EQ (parameter->getText (parameter->getValue(), 16), c.text);
+        EXPECT_EQ (registry.getAutomatableValue (parameter->getId()), c.plain);
+
+        // Telling the host must not come back into the registry as a host change.
+        testing::pumpMessages (2);
+        EXPECT_EQ (registry.sets.size(), 1u);
+        EXPECT_EQ (registry.getAutomatableValue (parameter->getId()), c.plain);
+    }
+}
+
+TEST_F (HostParameterTest, aControlEditIsExactlyOneHostGestureHoweverManySourcesNestInside)
+{
+    auto* knob = attachPlain (getAutomatableRange (hiBoostCh1, false), 0.0f);
+    const int id = knob->getId();
+    WfParamsManager::AutomatableParamListener control, linker, bulk;
+
+    for (int edit = 0; edit < 2; ++edit)
+    {
+        registry.beginChangeGesture (&control, id);
+        registry.setAutomatableValue (&control, id, 2.0f);
+        registry.beginChangeGesture (&linker, id);
+        registry.beginChangeGesture (&bulk, id);
+        registry.setAutomatableValue (&linker, id, 3.0f);
+        registry.endChangeGesture (&bulk, id);
+        registry.endChangeGesture (&linker, id);
+        registry.endChangeGesture (&control, id);
+    }
+
+    EXPECT_EQ (host.gestures, (std::vector<bool> { true, false, true, false }));
+    EXPECT_EQ (host.values.size(), 4u);
+}
+
+TEST_F (HostParameterTest, hostAutomationOpensNoGesture)
+{
+    auto* knob = attachPlain (getAutomatableRange (loCutCh1, false), 0.0f);
+
+    struct GestureListener : WfParamsManager::AutomatableParamListener
+    {
+        int gestures = 0;
+        void automatableParamGestureChanged (int, bool) override { ++gestures; }
+    } undoHistory;
+
+    registry.addAutomatableParamListener (&undoHistory, knob->getId(), true);
+    knob->setValue (0.7f);
+    testing::pumpMessages (2);
+
+    EXPECT_NEAR (registry.getAutomatableValue (knob->getId()), 7.0f, 1.0e-5f);
+    EXPECT_EQ (undoHistory.gestures, 0);
+    EXPECT_TRUE (host.gestures.empty());
+}
+
+//==============================================================================
+class HostTextTest : public ::testing::Test
+{
+protected:
+    WfParamsManager registry { nullptr };
+
+    WfDawParameter hpf { &registry, dspHpfFrequencyCh1, "DSP HPF (CH1)", getAutomatableRange (dspHpfFrequencyCh1, false), 20.0f, "" };
+    WfDawParameter gainFine { &registry, gainCh1, "GAIN (CH1)", getAutomatableRange (gainCh1, false), 0.0f, "" };
+    WfDawParameter gainDetents { &registry, gainCh1, "GAIN (CH1)", getAutomatableRange (gainCh1, true), 0.0f, "" };
+    WfDawParameterRangedChoice loHz { &registry, loHzCh1, "LO Hz (CH1)", getAutomatableRange (loHzCh1, false), 20.0f, getChoiceLabels (loHzCh1), "" };
+    WfDawParameterRangedChoice slope { &registry, dspHpfSlopeCh1, "DSP HPF SLOPE (CH1)", getAutomatableRange (dspHpfSlopeCh1, false), 0.0f, getChoiceLabels (dspHpfSlopeCh1), "" };
+    WfSnapshotParameter snapshotChoice { &registry, snapshot, "SNAPSHOT", getChoiceLabels (snapshot), 0.0f, "" };
+    WfDawParameterBool engage { &registry, engageCh1, "ENGAGE (CH1)", true, "" };
+};
+
+TEST_F (HostTextTest, valueToText)
+{
+    struct Case
+    {
+        const juce::AudioProcessorParameter& parameter;
+        float normalised;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { hpf, 0.5f, "260.00" },
+        { hpf, 0.0f, "20.00" },
+        { gainFine, 0.25f, "-4.00" },
+        { gainFine, 0.6f, "1.60" },
+        { gainDetents, 0.6f, "2.00" }, // 1.6 dB lies nearer the 2 dB detent
+        { loHz, 0.5f, "60" },          // position 1.5 goes to the even 2
+        { loHz, 0.84f, "100" },
+        { loHz, 1.2f, "100" },
+        { loHz, -0.2f, "20" },
+        { slope, 0.5f, "12" },
+        { slope, 0.25f, "OFF" },        // position 0.5 goes to the even 0
+        { slope, 0.75f, "24" },
+        { snapshotChoice, 0.5f, "17" }, // 15.5 snaps up to position 16
+        { snapshotChoice, 0.0f, "1" },
+        { snapshotChoice, 1.0f, "32" },
+        { engage, 0.0f, "OFF" },
+        { engage, 0.4f, "OFF" },
+        { engage, 0.6f, "ON" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.parameter.getText (c.normalised, 2), c.text)
+            << c.parameter.getName (64) << " at " << c.normalised;
+}
+
+TEST_F (HostTextTest, textToValue)
+{
+    struct Case
+    {
+        const juce::AudioProcessorParameter& parameter;
+        const char* text;
+        double normalised;
+    };
+
+    const Case cases[] = {
+        { hpf, "+ 125,5Hz", (125.5 - 20.0) / 480.0 },
+        { hpf, "  250.0 ", (250.0 - 20.0) / 480.0 },
+        { hpf, "+ + 44", (44.0 - 20.0) / 480.0 },
+        { hpf, "no number", 0.0 },
+        { hpf, "900", 1.0 },
+        { gainFine, "-4 dB", 0.25 },
+        { loHz, "60", 2.0 / 3.0 },
+        { loHz, "61", 0.0 },
+        { loHz, "100", 1.0 },
+        { slope, "12", 0.5 },
+        { slope, "24", 1.0 },
+        { slope, "OFF", 0.0 },
+        { snapshotChoice, "17", 16.0 / 31.0 },
+        { snapshotChoice, "33", 0.0 },
+        { engage, "ON", 1.0 },
+        { engage, "on", 0.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (c.parameter.getValueForText (c.text), c.normalised, 1.0e-6)
+            << c.parameter.getName (64) << " from \"" << c.text << "\"";
+}
+
+TEST_F (HostTextTest, aRenameIsSafeWhileTheHostReadsTheName)
+{
+    const juce::String twoChannels ("GAIN (CH1)"), oneChannel ("GAIN");
+    std::atomic<bool> stop { false };
+    std::atomic<int> badReads { 0 };
+
+    std::thread hostThread ([&] {
+        while (! stop)
+        {
+            const auto name = gainFine.getName (4); // the length limit is not applied
+            if (name != twoChannels && name != oneChannel)
+                ++badReads;
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+        gainFine.setName (i % 2 == 0 ? oneChannel : twoChannels);
+
+    stop = true;
+    hostThread.join();
+
+    EXPECT_EQ (badReads, 0);
+    EXPECT_EQ (gainFine.getName (4), twoChannels);
+}
