@@ -51,8 +51,19 @@ void ORNqPluginInstance::prepareToPlay (double sampleRate, int maximumBlockSize)
     const auto inChannels = getMainBusNumInputChannels();
     const auto outChannels = getMainBusNumOutputChannels();
 
+    // The analyser's two sources, the block as it comes in and as it goes out, each shown
+    // unless "ANALYSER CHANNEL" picks only the other one (1 output only, 0 input only) or
+    // none (3).
+    const auto shownChannels = (int) paramsManager->getNonAutomatableValue (analyserChannel);
+    FftSourceList sources;
+    sources.sources = { { true, inChannels, shownChannels != 1 && shownChannels != 3 },
+                        { false, outChannels, shownChannels != 0 && shownChannels != 3 } };
+    sources.sampleRate = (int) sampleRate;
+    sources.maximumBlockSize = maximumBlockSize;
+    analyser.prepareToPlay (sampleRate, sources);
+
     // One copy per analyser source, sized here so that the audio thread never allocates.
-    analysisBuffers.resize (2);
+    analysisBuffers.resize ((size_t) analyser.getNumSources());
     analysisBuffers[0].setSize (inChannels, maximumBlockSize);
     analysisBuffers[1].setSize (outChannels, maximumBlockSize);
     preparedBlockSize = maximumBlockSize;
@@ -100,6 +111,7 @@ void ORNqPluginInstance::processBlockPart (juce::AudioBuffer<float>& buffer) noe
     copyInto (analysisBuffers[0]);
     dspManager.processBlock (buffer);
     copyInto (analysisBuffers[1]);
+    analyser.pushAudio (analysisBuffers, juce::jmin (n, preparedBlockSize));
     levelMeter.pushBlock (buffer);
 }
 

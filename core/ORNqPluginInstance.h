@@ -7,6 +7,7 @@
 #include "core/WfPluginInstance.h"
 #include "dsp/VORN_DspEqManager.h"
 #include "dsp/WF_RmsProcessor.h"
+#include "dsp/WfFftProcessor.h"
 
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
 
     VORN_DspEqManager& getDspManager() noexcept { return dspManager; }
     WF_RmsProcessor& getLevelMeter() noexcept { return levelMeter; }
+    /** The spectrum analyser engine the analyser view feeds from. */
+    WfFftProcessor& getAnalyser() noexcept { return analyser; }
     /** The copies of the last block for the analyser: 0 as it came in, 1 as it went out. */
     const std::vector<juce::AudioBuffer<float>>& getAnalysisBuffers() const noexcept { return analysisBuffers; }
 
@@ -72,6 +75,7 @@ private:
 
     // Audio path
     WF_RmsProcessor levelMeter;
+    WfFftProcessor analyser;
     VORN_DspEqManager dspManager { *paramsManager, this };
     /** Per analyser source: 0 the block as it came in, 1 as it goes out. */
     std::vector<juce::AudioBuffer<float>> analysisBuffers;

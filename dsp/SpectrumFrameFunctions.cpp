@@ -143,6 +143,8 @@ SpectrumFrameFunction SpectrumFrameFunctions::make (WfFftProcessor& p, int mode,
             const auto half = n / 2;
 
             p.averagingLength = 1;
+            // Never the set the chart side holds.
+            p.writeFirstOutput = p.correlationPublished != &p.correlationFrames[0];
             auto& idle = p.writeFirstOutput ? p.correlationFrames[0] : p.correlationFrames[1];
             auto published = false;
 

@@ -6,8 +6,8 @@ namespace
 {
 constexpr double stageResonance = 0.70710678118654752440; // 1/sqrt(2): Butterworth
 
-// A stage fed a non-finite sample keeps a non-finite state (an infinity survives the
-// denormal flush, which only catches not-a-number), and would silence the channel for good.
+// A stage fed a non-finite sample keeps a non-finite state and would silence the channel
+// for good: the denormal flush clears a not-a-number state, but not an infinite one.
 template <typename Stage>
 void resetIfNotFinite (Stage& stage, double lastOutput) noexcept
 {
@@ -42,7 +42,11 @@ void VORN_DspFilterEngine::prepare (double sampleRate, int numChannelsToUse, int
 {
     numChannels = juce::jmin (numChannelsToUse, 2);
 
-    if (numChannels < 1 || ! (sampleRate > 0.0))
+    // Without a usable rate nothing can be tuned: the audio passes untouched.
+    if (! (sampleRate > 0.0))
+        numChannels = 0;
+
+    if (numChannels < 1)
         return;
 
     preparedRate = sampleRate;
@@ -200,15 +204,15 @@ double VORN_DspFilterEngine::clampCutoff (double hz) const noexcept
 
 void VORN_DspFilterEngine::applyCutoff (DspFilterSection& s, int ch) noexcept
 {
-    s.cutoffRamp[(size_t) ch].reset (clampCutoff (s.cutoff[(size_t) ch].load()));
+    s.cutoffRamp[(size_t) ch].setTargetValue (clampCutoff (s.cutoff[(size_t) ch].load()));
 }
 
 void VORN_DspFilterEngine::applySlope (DspFilterSection& s, int ch) noexcept
 {
     const auto index = s.slopeIndex[(size_t) ch].load();
     s.appliedSlope[(size_t) ch] = juce::jlimit (0, 2, index);
-    s.weight12Ramp[(size_t) ch].reset (index == slope12 ? 1.0 : 0.0);
-    s.weight24Ramp[(size_t) ch].reset (index == slope24 ? 1.0 : 0.0);
+    s.weight12Ramp[(size_t) ch].setTargetValue (index == slope12 ? 1.0 : 0.0);
+    s.weight24Ramp[(size_t) ch].setTargetValue (index == slope24 ? 1.0 : 0.0);
 }
 
 //==============================================================================
@@ -306,6 +310,15 @@ void VORN_DspFilterEngine::processTransition (DspFilterSection& s, juce::AudioBu
     auto& first = s.stage1[ch];
     auto& second = s.stage2[ch];
 
+    // A weight at rest on its floor (a faded-out slope) stays there for the whole block: its
+    // stage takes no part, exactly as in the steady processors, which leave it alone too.
+    // This also spares the retuning of stages that are not heard.
+    const auto isHeard = [] (const MultiplicativeRamp& w) { return w.isRamping() || w.getCurrentValue() > MultiplicativeRamp::floorValue; };
+    const auto useSecond = isHeard (weight24);
+    const auto useFirst = useSecond || isHeard (weight12);
+    const auto firstShare = isHeard (weight12) ? 1.0 : 0.0;
+    const auto secondShare = useSecond ? 1.0 : 0.0;
+
     double y1 = 0.0, y2 = 0.0;
 
     for (int i = 0; i < n; ++i)
@@ -314,19 +327,27 @@ void VORN_DspFilterEngine::processTransition (DspFilterSection& s, juce::AudioBu
             s.transition[ch] = 0;
 
         const auto fc = cutoffRamp.advance();
-        const auto w12 = weight12.advance();
-        const auto w24 = weight24.advance();
+        const auto w12 = firstShare * weight12.advance();
+        const auto w24 = secondShare * weight24.advance();
+        const auto x = (double) data[i];
 
-        // Once the glide has ended the cutoff holds still: no need to retune.
-        if (fc != first.getCutoffFrequency())
+        if (useFirst)
         {
-            first.setCutoffFrequency (fc);
-            second.setCutoffFrequency (fc);
+            // Once the glide has ended the cutoff holds still: no need to retune.
+            if (fc != first.getCutoffFrequency())
+                first.setCutoffFrequency (fc);
+
+            y1 = (double) (float) first.processSample (0, x);
         }
 
-        const auto x = (double) data[i];
-        y1 = (double) (float) first.processSample (0, x);
-        y2 = (double) (float) second.processSample (0, y1);
+        if (useSecond)
+        {
+            if (fc != second.getCutoffFrequency())
+                second.setCutoffFrequency (fc);
+
+            y2 = (double) (float) second.processSample (0, y1);
+        }
+
         data[i] = (float) ((1.0 - (w24 + w12)) * x + w12 * y1 + w24 * y2);
     }
 

@@ -290,8 +290,13 @@ void WfFftProcessor::pushAudio (const std::vector<juce::AudioBuffer<float>>& buf
     }
 
     fifo->finishedWrite (size1 + size2);
-    // After the write, so that the woken worker finds the samples.
-    dataReadyEvent.signal();
+
+    // After the write, so that the woken worker finds the samples; and only when a worker
+    // runs and has a whole hop to read (it also looks every 10 ms), so the event's lock is
+    // taken at most once per hop and never while no worker runs.
+    if (workerActive.load() && fifo->getNumReady() >= hopSize)
+        dataReadyEvent.signal();
+
     audioBusy = false;
 }
 
@@ -342,6 +347,10 @@ void WfFftProcessor::requestPause()
         return;
 
     pauseRequested = true;
+
+    // The host's prepare asks from its own thread; the timer is only ever started and
+    // stopped under this lock.
+    const juce::ScopedLock sl (applyLock);
 
     if (! isTimerRunning())
         startTimer (100);
@@ -627,6 +636,8 @@ bool WfFftProcessor::acknowledgeAudioPause() noexcept
 
 void WfFftProcessor::run()
 {
+    workerActive = true;
+
     while (! threadShouldExit())
     {
         workerBusy = true;
@@ -672,6 +683,9 @@ void WfFftProcessor::run()
             }
             else
             {
+                // The chart side may still be drawing the published frame (a mode 5 spell
+                // leaves the alternation out of step), so the other one is written.
+                writeFirstOutput = publishedOutput != &outputA;
                 auto* out = writeFirstOutput ? &outputA : &outputB;
                 frameFunction (*out, analysisInput);
                 latestOutput = out;
@@ -684,6 +698,7 @@ void WfFftProcessor::run()
         workerBusy = false;
     }
 
+    workerActive = false;
     workerPauseAck = true;
 }
 

@@ -291,6 +291,8 @@ private:
     /** Raised around every push and every worker pass: a pre-set acknowledgement must not
         let an apply cut into one that is under way. */
     std::atomic<bool> audioBusy { false }, workerBusy { false };
+    /** Set while the worker's loop runs: nobody to wake otherwise. */
+    std::atomic<bool> workerActive { false };
     std::atomic<bool> resetRequested { false }, correlationClearRequested { false };
 
     juce::WaitableEvent dataReadyEvent, resumeEvent;

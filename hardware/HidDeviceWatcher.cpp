@@ -37,13 +37,13 @@ void HidDeviceWatcher::rescan (bool forgetKnown)
     juce::StringArray vanished;
 
     for (auto& path : knownPaths)
-        if (! present.contains (path) && ! vanished.contains (path))
+        if (!present.contains (path) && !vanished.contains (path))
             vanished.add (path);
 
     juce::StringArray arrived;
 
     for (auto& path : present)
-        if (! knownPaths.contains (path) && ! arrived.contains (path))
+        if (!knownPaths.contains (path) && !arrived.contains (path))
             arrived.add (path);
 
     for (auto& path : vanished)

@@ -144,7 +144,7 @@ void HidManager::reapRemovedDevices()
             removedDevices.remove (i);
 
     // A device the HID thread has not closed yet is looked at again later.
-    if (! removedDevices.isEmpty())
+    if (!removedDevices.isEmpty())
         startTimer (deviceListChangeDelayMs);
 }
 
@@ -156,7 +156,7 @@ void HidManager::run()
 
     auto lastPass = juce::Time::getMillisecondCounter();
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         const auto now = juce::Time::getMillisecondCounter();
 
@@ -173,7 +173,7 @@ void HidManager::run()
 
     const auto drainStart = juce::Time::getMillisecondCounter();
 
-    while (! platform->isIdle() && juce::Time::getMillisecondCounter() - drainStart < ioDrainLimitMs)
+    while (!platform->isIdle() && juce::Time::getMillisecondCounter() - drainStart < ioDrainLimitMs)
         platform->waitForIo (1);
 }
 
@@ -257,7 +257,7 @@ void HidManager::openDevice (HidDevice& device)
     connection.port = std::move (port);
 
     // Listeners hear "connected" only once reports can flow.
-    if (! connection.port->armRead (connection.readHandler))
+    if (!connection.port->armRead (connection.readHandler))
     {
         platform->closePort (std::move (connection.port));
         return;

@@ -14,8 +14,7 @@ class HidDeviceWatcher;
     device list, which the message thread keeps in step with the bus. One recursive lock
     (getLock) guards the device list and every device's listener list: the HID thread holds it
     for each pass and around each report's listener calls. */
-class HidManager : public juce::Thread
-    , public juce::Timer
+class HidManager : public juce::Thread, public juce::Timer
 {
 public:
     static constexpr uint16_t unitVendorId = 0x04D8;
@@ -76,7 +75,10 @@ private:
 
     struct ExitSignalWaker : public juce::Thread::Listener
     {
-        explicit ExitSignalWaker (HidManager& m) : manager (m) {}
+        explicit ExitSignalWaker (HidManager& m)
+            : manager (m)
+        {
+        }
         void exitSignalSent() override;
         HidManager& manager;
     };

@@ -11,7 +11,7 @@ std::unique_ptr<HidPlatform> createNativeHidPlatform()
     return createLinuxHidPlatform();
 }
 
-#elif ! JUCE_WINDOWS // Windows has its own backend in win32/
+#elif !JUCE_WINDOWS // Windows has its own backend in win32/
 
 namespace
 {
@@ -20,10 +20,10 @@ class NoHidPlatform : public HidPlatform
 {
 public:
     std::vector<std::string> enumerateDevices (uint16_t, uint16_t) override { return {}; }
-    void startWatching (std::function<void()>) override {}
-    void stopWatching() override {}
+    void startWatching (std::function<void()>) override { }
+    void stopWatching() override { }
     std::unique_ptr<HidPort> openPort (const std::string&) override { return {}; }
-    void closePort (std::unique_ptr<HidPort>) override {}
+    void closePort (std::unique_ptr<HidPort>) override { }
     void waitForIo (int timeoutMs) override { woken.wait (timeoutMs); }
     bool isIdle() override { return true; }
     void wake() override { woken.signal(); }

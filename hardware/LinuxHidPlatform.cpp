@@ -153,7 +153,7 @@ public:
         : options (std::move (o))
         , wakeFd (::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
-        if (! options.openNode)
+        if (!options.openNode)
             options.openNode = [] (const std::string& path)
             { return ::open (path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC); };
     }
@@ -181,7 +181,7 @@ public:
                 if (name.rfind (nodePrefix, 0) != 0)
                     continue;
 
-                if (! matchesHidId (readFile (classDirectory + "/" + name + "/device/uevent"), vendorId, productId))
+                if (!matchesHidId (readFile (classDirectory + "/" + name + "/device/uevent"), vendorId, productId))
                     continue;
 
                 // A node that sysfs knows but that is not (or not yet) in the device directory
@@ -327,7 +327,7 @@ private:
     {
         const auto descriptor = readFile (options.sysfsRoot + "/class/hidraw/" + baseName (path) + "/device/report_descriptor");
 
-        if (! descriptor.empty())
+        if (!descriptor.empty())
             return parseHidReportLengths (reinterpret_cast<const uint8_t*> (descriptor.data()), descriptor.size());
 
         // Without sysfs, ask the node itself.

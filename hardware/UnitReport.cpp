@@ -17,8 +17,26 @@ const float hiCutValues[numHiCutSteps] = { 0.0f, 0.3f, 0.7f, 1.1f, 1.4f, 1.8f, 2
 const int hiCutTenths[numHiCutSteps] = { 0, 3, 7, 11, 14, 18, 22, 25, 29, 33, 37, 40, 44, 48, 51, 55, 59,
                                          62, 66, 70, 74, 77, 79, 81, 83, 85, 87, 88, 90, 92, 94, 96, 98, 100 };
 
+// The stepped fields' frequencies, and the midpoints between neighbours; a value on a midpoint
+// goes to the higher frequency.
+const float loHzValues[] = { 20.0f, 30.0f, 60.0f, 100.0f };
+const float loHzThresholds[] = { 25.0f, 45.0f, 80.0f };
 const float hiBoostKHzValues[] = { 3000.0f, 4000.0f, 5000.0f, 6000.0f, 8000.0f, 10000.0f, 12000.0f, 16000.0f, 20000.0f };
 const float hiBoostKHzThresholds[] = { 3500.0f, 4500.0f, 5500.0f, 7000.0f, 9000.0f, 11000.0f, 14000.0f, 18000.0f, 24000.0f };
+const float hiCutKHzValues[] = { 5000.0f, 10000.0f, 20000.0f };
+const float hiCutKHzThresholds[] = { 7500.0f, 15000.0f };
+
+/** The number of thresholds the value is not below. */
+template <size_t N>
+int stepBelow (float value, const float (&thresholds)[N])
+{
+    int step = 0;
+
+    while (step < (int) N && !(value < thresholds[step]))
+        ++step;
+
+    return step;
+}
 
 /** Conversion toward zero that stays defined for values no int can hold. */
 int truncateToInt (float v) noexcept
@@ -88,10 +106,10 @@ float UnitReport::readLevel (const juce::uint8* payload, int byteOffset) noexcep
 juce::String UnitReport::makeInfoText (const juce::uint8* payload)
 {
     return "Unit ID: " + juce::String (readSerialNumber (payload)) + "\n"
-         + "Power Counter: " + juce::String (readUInt16LE (payload + powerCounterByte)) + "\n"
-         + "UpTime: " + juce::String (readUInt16LE (payload + uptimeHoursByte)) + "h\n"
-         + "Firmware Version: " + juce::String (payload[firmwareMajorByte]) + "." + juce::String (payload[firmwareMinorByte]) + "\n"
-         + "Hardware Revision: " + juce::String (payload[hardwareRevisionByte]) + "\n";
+           + "Power Counter: " + juce::String (readUInt16LE (payload + powerCounterByte)) + "\n"
+           + "UpTime: " + juce::String (readUInt16LE (payload + uptimeHoursByte)) + "h\n"
+           + "Firmware Version: " + juce::String (payload[firmwareMajorByte]) + "." + juce::String (payload[firmwareMinorByte]) + "\n"
+           + "Hardware Revision: " + juce::String (payload[hardwareRevisionByte]) + "\n";
 }
 
 void UnitReport::makeKeepAlive (juce::uint8* payload) noexcept
@@ -124,7 +142,7 @@ UnitFieldFromRaw makeFromRawConverter (int id)
         case loHzCh1:
         case loHzCh2:
             return [] (int raw)
-            { return raw == 0 ? 20.0f : raw == 1 ? 30.0f : raw == 2 ? 60.0f : 100.0f; };
+            { return loHzValues[raw >= 0 && raw <= 2 ? raw : 3]; };
 
         case hiBoostKHzCh1:
         case hiBoostKHzCh2:
@@ -142,7 +160,7 @@ UnitFieldFromRaw makeFromRawConverter (int id)
         case hiCutKHzCh1:
         case hiCutKHzCh2:
             return [] (int raw)
-            { return raw == 0 ? 5000.0f : raw == 1 ? 10000.0f : 20000.0f; };
+            { return hiCutKHzValues[raw == 0 || raw == 1 ? raw : 2]; };
 
         case gainCh1:
         case gainCh2:
@@ -183,19 +201,12 @@ UnitFieldToRaw makeToRawConverter (int id)
         case loHzCh1:
         case loHzCh2:
             return [] (float value)
-            { return value < 25.0f ? 0 : value < 45.0f ? 1 : value < 80.0f ? 2 : 3; };
+            { return stepBelow (value, loHzThresholds); };
 
         case hiBoostKHzCh1:
         case hiBoostKHzCh2:
             return [] (float value)
-            {
-                int index = 0;
-
-                while (index < 9 && ! (value < hiBoostKHzThresholds[index]))
-                    ++index;
-
-                return index << 4;
-            };
+            { return stepBelow (value, hiBoostKHzThresholds) << 4; };
 
         case hiCutCh1:
         case hiCutCh2:
@@ -204,7 +215,7 @@ UnitFieldToRaw makeToRawConverter (int id)
         case hiCutKHzCh1:
         case hiCutKHzCh2:
             return [] (float value)
-            { return value < 7500.0f ? 0 : value < 15000.0f ? 1 : 2; };
+            { return stepBelow (value, hiCutKHzThresholds); };
 
         case gainCh1:
         case gainCh2:

@@ -11,6 +11,7 @@ WFVORN_BUILD_PACKAGES=(
 WFVORN_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth
+    g++-mingw-w64-x86-64-posix
 )
 
 # Installs the packages that are missing; runs apt-get update only when something is.

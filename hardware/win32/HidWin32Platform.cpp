@@ -174,7 +174,7 @@ public:
         }
     }
 
-    bool isIdle() const noexcept { return ! readPending && writesInFlight == 0; }
+    bool isIdle() const noexcept { return !readPending && writesInFlight == 0; }
 
     static void CALLBACK readCompletionRoutine (DWORD error, DWORD bytesTransferred, LPOVERLAPPED overlapped)
     {
@@ -274,7 +274,7 @@ public:
             auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*> (storage.data());
             detail->cbSize = sizeof (SP_DEVICE_INTERFACE_DETAIL_DATA_A); // the fixed part only
 
-            if (! ::SetupDiGetDeviceInterfaceDetailA (interfaces, &interfaceData, detail, requiredSize, nullptr, nullptr))
+            if (!::SetupDiGetDeviceInterfaceDetailA (interfaces, &interfaceData, detail, requiredSize, nullptr, nullptr))
                 continue;
 
             const std::string path (detail->DevicePath);
@@ -321,7 +321,7 @@ public:
         PHIDP_PREPARSED_DATA preparsed = nullptr;
 
         if (getPreparsedData == nullptr || freePreparsedData == nullptr || getCaps == nullptr
-            || ! getPreparsedData (handle, &preparsed))
+            || !getPreparsedData (handle, &preparsed))
         {
             ::CloseHandle (handle);
             return {};
@@ -366,8 +366,7 @@ public:
                                                     return false;
 
                                                 delete p;
-                                                return true;
-                                            }),
+                                                return true; }),
                             closingPorts.end());
     }
 
@@ -399,7 +398,7 @@ public:
     }
 
 private:
-    static void CALLBACK wakeRoutine (ULONG_PTR) {}
+    static void CALLBACK wakeRoutine (ULONG_PTR) { }
 
     HMODULE hidLibrary;
     std::unique_ptr<HiddenMessageWindow> window;
@@ -418,7 +417,7 @@ bool Win32HidPort::armRead (HidReadHandler& handler)
     readOverlapped.hEvent = this;
     armedHandler = &handler;
 
-    if (! ::ReadFileEx (handle, readBuffer.data(), (DWORD) inputReportLength, &readOverlapped, readCompletionRoutine))
+    if (!::ReadFileEx (handle, readBuffer.data(), (DWORD) inputReportLength, &readOverlapped, readCompletionRoutine))
     {
         armedHandler = nullptr;
         return false;
@@ -439,7 +438,7 @@ bool Win32HidPort::write (const uint8_t* data, int size)
     slot->overlapped.hEvent = slot;
     slot->port = this;
 
-    if (! ::WriteFileEx (handle, slot->buffer.data(), (DWORD) size, &slot->overlapped, writeCompletionRoutine))
+    if (!::WriteFileEx (handle, slot->buffer.data(), (DWORD) size, &slot->overlapped, writeCompletionRoutine))
     {
         slot->port = nullptr;
         slot->inUse.exchange (0);

@@ -1,12 +1,15 @@
 // Hosts the built VST3 bundle and VST2 module with JUCE's own hosting code and checks what a
-// host sees: identity, parameters, bus layouts, the audio path and the saved state.
+// host sees: identity, parameters, bus layouts, the audio path, the saved state and the preset
+// files an instance writes and reads.
 
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -22,10 +25,116 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 //==============================================================================
+/** A text typed into the host's field for a parameter: the normalised value it must land on,
+    worked out by hand from the parameter's range, and the text that value shows. */
+struct TypedValue
+{
+    std::string_view typed;
+    float normalised;
+    std::string_view shown;
+};
+
+struct TypedValues
+{
+    const TypedValue* first;
+    size_t size;
+
+    const TypedValue* begin() const { return first; }
+    const TypedValue* end() const { return first + size; }
+};
+
+template <size_t size>
+constexpr TypedValues typedValues (const TypedValue (&values)[size])
+{
+    return { values, size };
+}
+
+// The switches and the snapshot match their labels exactly; anything else is the first choice.
+constexpr TypedValue onOffTyped[] = {
+    { "ON", 1.0f, "ON" },
+    { "OFF", 0.0f, "OFF" },
+    { "on", 0.0f, "OFF" },
+};
+
+// Knobs snap to the nearest detent (0, 0.8, 1.4 ... 9.2, 10), a tie to the larger one; only
+// digits, signs and separators count, a comma reads as a point, and the range clamps.
+constexpr TypedValue knobTyped[] = {
+    { "3.2", 0.32f, "3.20" },
+    { "3,3", 0.32f, "3.20" },
+    { "0.4", 0.08f, "0.80" },
+    { "+ 10", 1.0f, "10.00" },
+    { "12", 1.0f, "10.00" },
+    { "loud", 0.0f, "0.00" },
+};
+
+// The host's HI CUT knob keeps the coarse steps ... 8.7, 9.0, 9.4, 10.0.
+constexpr TypedValue hiCutTyped[] = {
+    { "2.2", 0.22f, "2.20" },
+    { "9.6", 0.94f, "9.40" },
+    { "9,7", 1.0f, "10.00" },
+};
+
+// Whole dB detents over -8..8: the proportion is (dB + 8) / 16.
+constexpr TypedValue gainTyped[] = {
+    { "-4", 0.25f, "-4.00" },
+    { "+ 2,5 dB", 11.0f / 16.0f, "3.00" },
+    { "0.4", 0.5f, "0.00" },
+    { "-12", 0.0f, "-8.00" },
+};
+
+// Stepped selectors take their labels only, evenly spread over 0..1.
+constexpr TypedValue loHzTyped[] = {
+    { "60", 2.0f / 3.0f, "60" },
+    { "100", 1.0f, "100" },
+    { "61", 0.0f, "20" },
+};
+
+constexpr TypedValue hiBoostKHzTyped[] = {
+    { "10k", 5.0f / 9.0f, "10k" },
+    { "28k", 1.0f, "28k" },
+    { "10000", 0.0f, "3k" },
+};
+
+constexpr TypedValue hiCutKHzTyped[] = {
+    { "10k", 0.5f, "10k" },
+    { "20k", 1.0f, "20k" },
+    { "20", 0.0f, "5k" },
+};
+
+constexpr TypedValue slopeTyped[] = {
+    { "12", 0.5f, "12" },
+    { "24", 1.0f, "24" },
+    { "OFF", 0.0f, "OFF" },
+    { "6", 0.0f, "OFF" },
+};
+
+// Linear in Hz with a 0.01 Hz step; a unit typed after the number is dropped, not understood.
+constexpr TypedValue hpfFrequencyTyped[] = {
+    { "+ 312,5 Hz", (312.5f - 20.0f) / 480.0f, "312.50" },
+    { "164", 0.3f, "164.00" },
+    { "+ 12,5 Hz", 0.0f, "20.00" },
+};
+
+constexpr TypedValue lpfFrequencyTyped[] = {
+    { "+ 12 345,67 Hz", (12345.67f - 1000.0f) / 19000.0f, "12345.67" },
+    { "5000", 4000.0f / 19000.0f, "5000.00" },
+    { "25k", 0.0f, "1000.00" },
+};
+
+// The labels are the snapshot numbers 1 to 32, at the positions 0 to 31.
+constexpr TypedValue snapshotTyped[] = {
+    { "17", 16.0f / 31.0f, "17" },
+    { "32", 1.0f, "32" },
+    { "1", 0.0f, "1" },
+    { "33", 0.0f, "1" },
+};
+
+//==============================================================================
 // What the host must show for each automatable id, written down from the product's parameter
-// catalogue: the texts at the default and at the normalised values 0, 0.3 and 1, and the number
-// of steps of the discrete parameters (0 for continuous ones). The 0.3 column tells the ranges
-// apart: a knob on the detent table shows 3.20 where a linear knob would show 3.00.
+// catalogue: the texts at the default and at the normalised values 0, 0.3 and 1, the number
+// of steps of the discrete parameters (0 for continuous ones) and what typed texts become.
+// The 0.3 column tells the ranges apart: a knob on the detent table shows 3.20 where a linear
+// knob would show 3.00.
 struct ParameterTexts
 {
     std::string_view atDefault;
@@ -33,62 +142,65 @@ struct ParameterTexts
     std::string_view atProbe;
     std::string_view atOne;
     int numSteps;
+    TypedValues typed;
 };
 
 constexpr float probeValue = 0.3f;
 
-constexpr ParameterTexts onOffDefaultOn { "ON", "OFF", "OFF", "ON", 2 };
-constexpr ParameterTexts onOffDefaultOff { "OFF", "OFF", "OFF", "ON", 2 };
-constexpr ParameterTexts knob { "0.00", "0.00", "3.20", "10.00", 0 };
-constexpr ParameterTexts loHz { "20", "20", "30", "100", 4 };
-constexpr ParameterTexts hiBoostKHz { "3k", "3k", "6k", "28k", 10 };
-constexpr ParameterTexts hiCut { "0.00", "0.00", "2.90", "10.00", 0 };
-constexpr ParameterTexts hiCutKHz { "5k", "5k", "10k", "20k", 3 };
-constexpr ParameterTexts gain { "0.00", "-8.00", "-3.00", "8.00", 0 };
-constexpr ParameterTexts hpfFrequency { "20.00", "20.00", "164.00", "500.00", 0 };
-constexpr ParameterTexts lpfFrequency { "20000.00", "1000.00", "6700.00", "20000.00", 0 };
-constexpr ParameterTexts slope { "OFF", "OFF", "12", "24", 3 };
-constexpr ParameterTexts snapshot { "1", "1", "10", "32", 32 };
+constexpr ParameterTexts onOffDefaultOn { "ON", "OFF", "OFF", "ON", 2, typedValues (onOffTyped) };
+constexpr ParameterTexts onOffDefaultOff { "OFF", "OFF", "OFF", "ON", 2, typedValues (onOffTyped) };
+constexpr ParameterTexts knob { "0.00", "0.00", "3.20", "10.00", 0, typedValues (knobTyped) };
+constexpr ParameterTexts loHz { "20", "20", "30", "100", 4, typedValues (loHzTyped) };
+constexpr ParameterTexts hiBoostKHz { "3k", "3k", "6k", "28k", 10, typedValues (hiBoostKHzTyped) };
+constexpr ParameterTexts hiCut { "0.00", "0.00", "2.90", "10.00", 0, typedValues (hiCutTyped) };
+constexpr ParameterTexts hiCutKHz { "5k", "5k", "10k", "20k", 3, typedValues (hiCutKHzTyped) };
+constexpr ParameterTexts gain { "0.00", "-8.00", "-3.00", "8.00", 0, typedValues (gainTyped) };
+constexpr ParameterTexts hpfFrequency { "20.00", "20.00", "164.00", "500.00", 0, typedValues (hpfFrequencyTyped) };
+constexpr ParameterTexts lpfFrequency { "20000.00", "1000.00", "6700.00", "20000.00", 0, typedValues (lpfFrequencyTyped) };
+constexpr ParameterTexts slope { "OFF", "OFF", "12", "24", 3, typedValues (slopeTyped) };
+constexpr ParameterTexts snapshot { "1", "1", "10", "32", 32, typedValues (snapshotTyped) };
 
 struct ExpectedParameter
 {
     std::string_view name;
+    std::string_view oneChannelName;
     ParameterTexts texts;
 };
 
-// In id order: the host's parameter index is the id.
+// In id order: the host's parameter index is the id. A one-channel instance drops the channel
+// from the names and hides what only a second channel has.
 constexpr ExpectedParameter expectedParameters[] = {
-    { "ENGAGE (CH1)", onOffDefaultOn },
-    { "ENGAGE (CH2)", onOffDefaultOn },
-    { "LO BOOST (CH1)", knob },
-    { "LO BOOST (CH2)", knob },
-    { "LO CUT (CH1)", knob },
-    { "LO CUT (CH2)", knob },
-    { "LO Hz (CH1)", loHz },
-    { "LO Hz (CH2)", loHz },
-    { "HI BOOST CURVE (CH1)", knob },
-    { "HI BOOST CURVE (CH2)", knob },
-    { "HI BOOST (CH1)", knob },
-    { "HI BOOST (CH2)", knob },
-    { "HI BOOST KHz (CH1)", hiBoostKHz },
-    { "HI BOOST KHz (CH2)", hiBoostKHz },
-    { "HI CUT (CH1)", hiCut },
-    { "HI CUT (CH2)", hiCut },
-    { "HI CUT KHz (CH1)", hiCutKHz },
-    { "HI CUT KHz (CH2)", hiCutKHz },
-    { "GAIN (CH1)", gain },
-    { "GAIN (CH2)", gain },
-    { "VALVE ENGAGE", onOffDefaultOff },
-    { "DSP HPF FREQUENCY (CH1)", hpfFrequency },
-    { "DSP HPF FREQUENCY (CH2)", hpfFrequency },
-    { "DSP HPF SLOPE (CH1)", slope },
-    { "DSP HPF SLOPE (CH2)", slope },
-    { "DSP LPF FREQUENCY (CH1)", lpfFrequency },
-    { "DSP LPF FREQUENCY (CH2)", lpfFrequency },
-    { "DSP LPF SLOPE (CH1)", slope },
-    { "DSP LPF SLOPE (CH2)", slope },
-    { "SNAPSHOT", snapshot },
-    { "CHANNEL LINKED", onOffDefaultOn },
+    { "ENGAGE (CH1)", "ENGAGE", onOffDefaultOn },
+    { "ENGAGE (CH2)", "", onOffDefaultOn },
+    { "LO BOOST (CH1)", "LO BOOST", knob },
+    { "LO BOOST (CH2)", "", knob },
+    { "LO CUT (CH1)", "LO CUT", knob },
+    { "LO CUT (CH2)", "", knob },
+    { "LO Hz (CH1)", "LO Hz", loHz },
+    { "LO Hz (CH2)", "", loHz },
+    { "HI BOOST CURVE (CH1)", "HI BOOST CURVE", knob },
+    { "HI BOOST CURVE (CH2)", "", knob },
+    { "HI BOOST (CH1)", "HI BOOST", knob },
+    { "HI BOOST (CH2)", "", knob },
+    { "HI BOOST KHz (CH1)", "HI BOOST KHz", hiBoostKHz },
+    { "HI BOOST KHz (CH2)", "", hiBoostKHz },
+    { "HI CUT (CH1)", "HI CUT", hiCut },
+    { "HI CUT (CH2)", "", hiCut },
+    { "HI CUT KHz (CH1)", "HI CUT KHz", hiCutKHz },
+    { "HI CUT KHz (CH2)", "", hiCutKHz },
+    { "GAIN (CH1)", "GAIN", gain },
+    { "GAIN (CH2)", "", gain },
+    { "VALVE ENGAGE", "VALVE ENGAGE", onOffDefaultOff },
+    { "DSP HPF FREQUENCY (CH1)", "DSP HPF FREQUENCY", hpfFrequency },
+    { "DSP HPF FREQUENCY (CH2)", "", hpfFrequency },
+    { "DSP HPF SLOPE (CH1)", "DSP HPF SLOPE", slope },
+    { "DSP HPF SLOPE (CH2)", "", slope },
+    { "DSP LPF FREQUENCY (CH1)", "DSP LPF FREQUENCY", lpfFrequency },
+    { "DSP LPF FREQUENCY (CH2)", "", lpfFrequency },
+    { "DSP LPF SLOPE (CH1)", "DSP LPF SLOPE", slope },
+    { "DSP LPF SLOPE (CH2)", "", slope },
+    { "SNAPSHOT", "SNAPSHOT", snapshot },
+    { "CHANNEL LINKED", "", onOffDefaultOn },
 };
 
 constexpr int numAutomatable = (int) std::size (expectedParameters);
@@ -115,15 +227,16 @@ const ModuleUnderTest modulesUnderTest[] = {
     { "VST2", [] { return std::make_unique<juce::VSTPluginFormat>(); }, WFVORN_VST2_MODULE_PATH, false },
 };
 
-/** Bytes that the plug-in itself wrote into its saved state, without what the format adds. */
-size_t ownStateSize (juce::AudioPluginInstance& instance, bool isVst3)
+/** The bytes that the plug-in itself wrote into its saved state, without what the format adds:
+    what its own preset files hold. */
+juce::MemoryBlock ownState (juce::AudioPluginInstance& instance, bool isVst3)
 {
     juce::MemoryBlock own;
 
     if (! isVst3)
     {
         juce::VSTPluginFormat::getChunkData (&instance, own, false);
-        return own.getSize();
+        return own;
     }
 
     juce::MemoryBlock hostState;
@@ -132,7 +245,7 @@ size_t ownStateSize (juce::AudioPluginInstance& instance, bool isVst3)
     const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
 
     if (component == nullptr || ! own.fromBase64Encoding (component->getAllSubText()))
-        return 0;
+        return {};
 
     // JUCE's VST3 wrapper appends eight zero bytes, its private value tree, that tree's size and
     // a marker to whatever the plug-in wrote.
@@ -142,13 +255,53 @@ size_t ownStateSize (juce::AudioPluginInstance& instance, bool isVst3)
     const auto* bytes = static_cast<const char*> (own.getData());
 
     if (size < markerSize + 16 || std::memcmp (bytes + size - markerSize, marker, markerSize) != 0)
-        return size;
+        return own;
 
     juce::uint64 privateSize = 0;
     std::memcpy (&privateSize, bytes + size - markerSize - sizeof (privateSize), sizeof (privateSize));
     const auto trailerSize = 8 + (size_t) juce::ByteOrder::swapIfBigEndian (privateSize) + sizeof (privateSize) + markerSize;
-    return size >= trailerSize ? size - trailerSize : size;
+
+    if (size >= trailerSize)
+        own.setSize (size - trailerSize);
+
+    return own;
 }
+
+/** Hands the plug-in bytes of its own (a preset file's content) as its state, the way each
+    format carries a state: inside the VST3 host's own container, or as the VST2 chunk. */
+void setOwnState (juce::AudioPluginInstance& instance, bool isVst3, const juce::MemoryBlock& bytes)
+{
+    if (! isVst3)
+    {
+        juce::VSTPluginFormat::setChunkData (&instance, bytes.getData(), (int) bytes.getSize(), false);
+        return;
+    }
+
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (hostState, block);
+    instance.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** Where an instance keeps its presets. The test runs under a temporary home without a
+    user-dirs file, so the documents folder is "~/Documents". */
+juce::File presetFolder()
+{
+    return juce::File ("~/Documents/Audio/Presets/Wrenfold/WF vORN");
+}
+
+bool isUnderTemporaryHome()
+{
+    const juce::File home ("~");
+    return home.getFileName().startsWith ("wfvorn-home-")
+        && home.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory));
+}
+
+// Host changes and loaded states reach the plug-in's parameters on its own message thread,
+// which the host cannot drive directly: checks wait for them, generously.
+constexpr int settleTimeoutMs = 10000;
 
 juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples)
 {
@@ -275,6 +428,104 @@ TEST_P (ModuleTest, ShowsTheParameterCatalogue)
     }
 }
 
+TEST_P (ModuleTest, ReadsTypedTextsAsTheValuesTheyName)
+{
+    const auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), numAutomatable);
+
+    if (GetParam().isVst3)
+    {
+        // The host asks the plug-in to read the text, then to show the value it got back.
+        for (int id = 0; id < numAutomatable; ++id)
+        {
+            auto& parameter = *parameters[id];
+
+            for (const auto& value : expectedParameters[id].texts.typed)
+            {
+                SCOPED_TRACE ("id " + std::to_string (id) + ", \"" + std::string (value.typed) + "\"");
+                const auto normalised = parameter.getValueForText (juce::String (value.typed.data(), value.typed.size()));
+                EXPECT_NEAR (normalised, value.normalised, 1.0e-6f);
+                EXPECT_EQ (parameter.getText (normalised, 64).toStdString(), value.shown);
+            }
+        }
+
+        return;
+    }
+
+    // JUCE's VST2 host never hands a typed text to the plug-in: without the plug-in's XML
+    // description it parses the number itself. What a VST2 host shows can still be checked: the
+    // text the plug-in reports for the value the typed text stands for. Choosing a snapshot
+    // recalls the other parameters a moment later on the plug-in's own thread, so it goes last,
+    // when no other value is read any more.
+    std::vector<int> order;
+
+    for (int id = 0; id < numAutomatable; ++id)
+        if (id != snapshotId)
+            order.push_back (id);
+
+    order.push_back (snapshotId);
+
+    for (const auto id : order)
+    {
+        auto& parameter = *parameters[id];
+
+        for (const auto& value : expectedParameters[id].texts.typed)
+        {
+            SCOPED_TRACE ("id " + std::to_string (id) + ", \"" + std::string (value.typed) + "\"");
+            EXPECT_EQ (textAt (parameter, value.normalised), value.shown);
+        }
+    }
+}
+
+TEST_P (ModuleTest, NamesItsParametersAfterTheChannelCount)
+{
+    const auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), numAutomatable);
+
+    const auto namesAre = [&] (bool oneChannel)
+    {
+        for (int id = 0; id < numAutomatable; ++id)
+        {
+            const auto& expected = expectedParameters[id];
+
+            if (parameters[id]->getName (64).toStdString() != (oneChannel ? expected.oneChannelName : expected.name))
+                return false;
+        }
+
+        return true;
+    };
+
+    // Back to stereo as well: the names must follow the channel count both ways.
+    for (const auto& layout : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        SCOPED_TRACE (layout.getDescription().toStdString());
+        const auto oneChannel = layout.size() == 1;
+
+        juce::AudioProcessor::BusesLayout buses;
+        buses.inputBuses.add (layout);
+        buses.outputBuses.add (layout);
+        ASSERT_TRUE (instance->setBusesLayout (buses));
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        // The plug-in learns its channel count on its own message thread and then renames its
+        // parameters and tells the host; both hosts ask for the names afresh.
+        testing::pumpUntil ([&] { return namesAre (oneChannel); }, settleTimeoutMs);
+
+        for (int id = 0; id < numAutomatable; ++id)
+        {
+            const auto& expected = expectedParameters[id];
+            EXPECT_EQ (parameters[id]->getName (64).toStdString(), oneChannel ? expected.oneChannelName : expected.name)
+                << "id " << id;
+        }
+
+        instance->releaseResources();
+    }
+}
+
 TEST_P (ModuleTest, TakesStereoAndMonoAndPassesAudioThroughUnchanged)
 {
     constexpr int numBlocks = 4;
@@ -323,12 +574,13 @@ TEST_P (ModuleTest, TakesStereoAndMonoAndPassesAudioThroughUnchanged)
 
 TEST_P (ModuleTest, StateSavedByOneInstanceRestoresIntoAnother)
 {
+    const auto isVst3 = GetParam().isVst3;
     const auto source = createInstance();
     const auto restored = createInstance();
     ASSERT_NE (source, nullptr);
     ASSERT_NE (restored, nullptr);
 
-    if (ownStateSize (*source, GetParam().isVst3) == 0)
+    if (ownState (*source, isVst3).isEmpty())
         GTEST_SKIP() << "the plug-in does not save a state yet: getStateInformation wrote nothing";
 
     // Legal values away from the defaults, so that they come back exactly.
@@ -350,9 +602,8 @@ TEST_P (ModuleTest, StateSavedByOneInstanceRestoresIntoAnother)
     };
 
     const auto& sourceParameters = source->getParameters();
-    const auto& restoredParameters = restored->getParameters();
     ASSERT_GE (sourceParameters.size(), numAutomatable);
-    ASSERT_GE (restoredParameters.size(), numAutomatable);
+    ASSERT_GE (restored->getParameters().size(), numAutomatable);
 
     for (const auto& change : changes)
         sourceParameters[change.id]->setValueNotifyingHost (change.value);
@@ -362,31 +613,175 @@ TEST_P (ModuleTest, StateSavedByOneInstanceRestoresIntoAnother)
     for (int id = 0; id < numAutomatable; ++id)
         expected.push_back (sourceParameters[id]->getValue());
 
-    const auto restoredMatches = [&]
+    const auto matches = [&] (juce::AudioPluginInstance& instance)
     {
         for (int id = 0; id < numAutomatable; ++id)
-            if (std::abs (restoredParameters[id]->getValue() - expected[(size_t) id]) > 1.0e-5f)
+            if (std::abs (instance.getParameters()[id]->getValue() - expected[(size_t) id]) > 1.0e-5f)
                 return false;
 
         return true;
     };
 
-    // Host changes reach the plug-in's parameters asynchronously on its message thread, so save
-    // and restore until the state carries them (or give up and report the difference).
+    const auto expectMatches = [&] (juce::AudioPluginInstance& instance)
+    {
+        const auto& parameters = instance.getParameters();
+
+        for (int id = 0; id < numAutomatable; ++id)
+            EXPECT_NEAR (parameters[id]->getValue(), expected[(size_t) id], 1.0e-5f) << "id " << id;
+
+        for (const auto& change : changes)
+            EXPECT_EQ (parameters[change.id]->getCurrentValueAsText().toStdString(), change.text) << "id " << change.id;
+    };
+
+    {
+        SCOPED_TRACE ("host state");
+
+        // Host changes reach the plug-in's parameters asynchronously on its message thread, so
+        // save and restore until the state carries them (or give up and report the difference).
+        testing::pumpUntil ([&]
+        {
+            juce::MemoryBlock state;
+            source->getStateInformation (state);
+            restored->setStateInformation (state.getData(), (int) state.getSize());
+            testing::pumpMessages();
+            return matches (*restored);
+        }, settleTimeoutMs);
+
+        expectMatches (*restored);
+    }
+
+    {
+        SCOPED_TRACE ("preset file");
+
+        // A preset file holds exactly the bytes the plug-in writes as its state; the source now
+        // carries the changes, as the host state has just shown.
+        const auto saved = ownState (*source, isVst3);
+        EXPECT_EQ (juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getType().toString().toStdString(),
+                   "vORN_WF_0_9_1_BUILD");
+
+        const auto file = presetFolder().getChildFile ("Module Test").getChildFile (juce::String (GetParam().label) + ".wfrp");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (saved.getData(), saved.getSize()));
+
+        juce::MemoryBlock fileBytes;
+        ASSERT_TRUE (file.loadFileAsData (fileBytes));
+
+        const auto fromFile = createInstance();
+        ASSERT_NE (fromFile, nullptr);
+        ASSERT_GE (fromFile->getParameters().size(), numAutomatable);
+
+        setOwnState (*fromFile, isVst3, fileBytes);
+        testing::pumpUntil ([&] { return matches (*fromFile); }, settleTimeoutMs);
+
+        expectMatches (*fromFile);
+    }
+}
+
+TEST_P (ModuleTest, WritesTheFactoryPresetsWhenCreated)
+{
+    // The folder is emptied first, which must never happen to a real user's presets.
+    ASSERT_TRUE (isUnderTemporaryHome()) << "HOME is " << juce::File ("~").getFullPathName();
+    const auto folder = presetFolder();
+    ASSERT_TRUE (! folder.exists() || folder.deleteRecursively (false));
+
+    const auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    const auto subFolders = folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no);
+    std::vector<int> presetsPerFolder;
+
+    for (const auto& subFolder : subFolders)
+        presetsPerFolder.push_back (subFolder.getNumberOfChildFiles (juce::File::findFiles, "*.wfrp"));
+
+    std::sort (presetsPerFolder.begin(), presetsPerFolder.end());
+    EXPECT_EQ (presetsPerFolder, (std::vector<int> { 4, 8, 10, 20 }));
+
+    // Every file is a state the plug-in reads; part of the bank is in the previous version's
+    // layout, so that loading one also converts it.
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+    EXPECT_EQ (files.size(), 42);
+    int numOldLayout = 0;
+    int numCurrentLayout = 0;
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getRelativePathFrom (folder).toStdString());
+        EXPECT_EQ (file.getFileExtension().toStdString(), ".wfrp");
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto type = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).getType().toString();
+
+        if (type == "vORN_WF_0_9_0_BUILD")
+            ++numOldLayout;
+        else if (type == "vORN_WF_0_9_1_BUILD")
+            ++numCurrentLayout;
+        else
+            ADD_FAILURE() << "not a state of this plug-in: \"" << type << "\"";
+    }
+
+    EXPECT_EQ (numOldLayout, 22);
+    EXPECT_EQ (numCurrentLayout, 20);
+}
+
+TEST_P (ModuleTest, TakesAFactoryPresetFileAsItsState)
+{
+    // "Mastering/Warm Glue" is in the previous version's layout: its three frequency selectors
+    // hold choice indices (60 Hz is 2, 10 kHz is 5, 20 kHz is 2) that must come back as
+    // frequencies, or they would show as the lowest choices. Everything it does not name is at
+    // its default.
+    struct PresetText
+    {
+        int id;
+        std::string_view text;
+    };
+
+    constexpr PresetText warmGlue[] = {
+        { 2, "2.00" }, { 3, "2.00" },     // LO BOOST
+        { 4, "0.80" }, { 5, "0.80" },     // LO CUT
+        { 6, "60" }, { 7, "60" },         // LO Hz
+        { 8, "5.00" }, { 9, "5.00" },     // HI BOOST CURVE
+        { 10, "1.40" }, { 11, "1.40" },   // HI BOOST
+        { 12, "10k" }, { 13, "10k" },     // HI BOOST KHz
+        { 14, "1.40" }, { 15, "1.40" },   // HI CUT
+        { 16, "20k" }, { 17, "20k" },     // HI CUT KHz
+        { 18, "-1.00" }, { 19, "-1.00" }, // GAIN
+        { 20, "ON" },                     // VALVE ENGAGE
+    };
+
+    std::vector<std::string_view> expected;
+
+    for (const auto& parameter : expectedParameters)
+        expected.push_back (parameter.texts.atDefault);
+
+    for (const auto& value : warmGlue)
+        expected[(size_t) value.id] = value.text;
+
+    // Creating an instance writes the factory presets (again, where they are missing).
+    ASSERT_NE (createInstance(), nullptr);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (presetFolder().getChildFile ("Mastering/Warm Glue.wfrp").loadFileAsData (bytes));
+
+    const auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), numAutomatable);
+
+    setOwnState (*instance, GetParam().isVst3, bytes);
+
+    const auto shown = [&] (int id) { return parameters[id]->getCurrentValueAsText().toStdString(); };
+
     testing::pumpUntil ([&]
     {
-        juce::MemoryBlock state;
-        source->getStateInformation (state);
-        restored->setStateInformation (state.getData(), (int) state.getSize());
-        testing::pumpMessages();
-        return restoredMatches();
-    });
+        for (int id = 0; id < numAutomatable; ++id)
+            if (shown (id) != expected[(size_t) id])
+                return false;
+
+        return true;
+    }, settleTimeoutMs);
 
     for (int id = 0; id < numAutomatable; ++id)
-        EXPECT_NEAR (restoredParameters[id]->getValue(), expected[(size_t) id], 1.0e-5f) << "id " << id;
-
-    for (const auto& change : changes)
-        EXPECT_EQ (restoredParameters[change.id]->getCurrentValueAsText().toStdString(), change.text) << "id " << change.id;
+        EXPECT_EQ (shown (id), expected[(size_t) id]) << "id " << id;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ModuleTest, ::testing::ValuesIn (modulesUnderTest),

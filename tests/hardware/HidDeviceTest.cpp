@@ -11,7 +11,11 @@ namespace
 /** Appends its name to a shared log on every report and runs an optional action afterwards. */
 struct LoggingListener : public HidDevice::Listener
 {
-    LoggingListener (std::string n, std::vector<std::string>& l) : name (std::move (n)), log (l) {}
+    LoggingListener (std::string n, std::vector<std::string>& l)
+        : name (std::move (n))
+        , log (l)
+    {
+    }
 
     void handleReport (const juce::uint8*, int, juce::uint8**, int*) override
     {
@@ -50,8 +54,7 @@ struct ThreeListenersRig
     LoggingListener a { "a", log }, b { "b", log }, c { "c", log };
 };
 
-struct DeviceWithThreeListeners : ::testing::Test
-    , ThreeListenersRig
+struct DeviceWithThreeListeners : ::testing::Test, ThreeListenersRig
 {
 };
 } // namespace
@@ -81,19 +84,23 @@ TEST (HidDevice, ListenersMayRemoveThemselvesOrOthersDuringAReport)
 
     const Case cases[] = {
         { "b removes itself", [] (ThreeListenersRig& f)
-          { f.b.action = [&f] { f.device.removeListener (&f.b); }; },
+          { f.b.action = [&f]
+            { f.device.removeListener (&f.b); }; },
           { "a", "b", "c" },
           { "a", "c" } },
         { "a removes itself", [] (ThreeListenersRig& f)
-          { f.a.action = [&f] { f.device.removeListener (&f.a); }; },
+          { f.a.action = [&f]
+            { f.device.removeListener (&f.a); }; },
           { "a", "b", "c" },
           { "b", "c" } },
         { "b removes a, before it", [] (ThreeListenersRig& f)
-          { f.b.action = [&f] { f.device.removeListener (&f.a); }; },
+          { f.b.action = [&f]
+            { f.device.removeListener (&f.a); }; },
           { "a", "b", "c" },
           { "b", "c" } },
         { "a removes c, after it", [] (ThreeListenersRig& f)
-          { f.a.action = [&f] { f.device.removeListener (&f.c); }; },
+          { f.a.action = [&f]
+            { f.device.removeListener (&f.c); }; },
           { "a", "b" },
           { "a", "b" } },
     };

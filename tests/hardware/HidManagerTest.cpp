@@ -270,8 +270,7 @@ TEST_F (HidLayer, AnAnswerLargerThanOnePayloadIsNotSent)
     listener.answerWith ([] (const juce::uint8*, juce::uint8* answer)
                          {
                              std::fill (answer, answer + 64, (juce::uint8) 8);
-                             return 65;
-                         });
+                             return 65; });
 
     auto& device = waitForDevice (unit);
     attachAndOpen (device, listener);
@@ -492,19 +491,16 @@ TEST_F (HidLayer, PullingAnOpenUnitOutTellsItsListenersOnceOnTheMessageThreadAnd
 TEST_F (HidLayer, UnitsPluggedInTogetherGiveOneCallbackAndRecordsInBusOrder)
 {
     startManager();
-    ASSERT_TRUE (waitFor ([this]
-                          { return listChanges >= 1; }));
-    const int changesBefore = listChanges;
+    testing::pumpMessages (3);
+    EXPECT_EQ (listChanges, 0); // an empty bus changes nothing
 
     auto& first = plug();
     auto& second = plug();
 
     ASSERT_TRUE (waitFor ([this]
                           { return numDevices() == 2 && listChanges > 0; }));
-    ASSERT_TRUE (waitFor ([&]
-                          { return listChanges == changesBefore + 1; }));
     testing::pumpMessages (3);
-    EXPECT_EQ (listChanges, changesBefore + 1);
+    EXPECT_EQ (listChanges, 1);
 
     EXPECT_EQ (manager->getDevices()[0]->getPath(), juce::String (first.getPath()));
     EXPECT_EQ (manager->getDevices()[1]->getPath(), juce::String (second.getPath()));
@@ -537,8 +533,7 @@ TEST_F (HidLayer, DestroyingTheManagerClosesEveryOpenUnitAndTellsItsListenersOnT
                               for (auto& l : listeners)
                                   if (l->count (Event::report) < 3)
                                       return false;
-                              return true;
-                          }));
+                              return true; }));
 
     manager.reset();
 

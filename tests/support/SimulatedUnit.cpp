@@ -57,11 +57,11 @@ public:
     bool closed = false;
 };
 
-class SimulatedHidPlatform : public HidPlatform
-    , private juce::AsyncUpdater
+class SimulatedHidPlatform : public HidPlatform, private juce::AsyncUpdater
 {
 public:
-    explicit SimulatedHidPlatform (SimulatedUnitBus& b) : bus (b)
+    explicit SimulatedHidPlatform (SimulatedUnitBus& b)
+        : bus (b)
     {
         const std::lock_guard<std::mutex> lock (bus.mutex);
         bus.platforms.push_back (this);
@@ -74,7 +74,7 @@ public:
             bus.platforms.erase (std::remove (bus.platforms.begin(), bus.platforms.end(), this), bus.platforms.end());
             jassert (ports.empty());
 
-            if (! closingPorts.empty())
+            if (!closingPorts.empty())
                 ++bus.platformsDestroyedWithIoInFlight;
         }
 
@@ -233,7 +233,7 @@ public:
                 for (auto& ramp : unit->ramps)
                     nextEvent = std::min (nextEvent, ramp.nextStep);
 
-            if (! deliveries.empty() || std::exchange (woken, false) || now >= deadline)
+            if (!deliveries.empty() || std::exchange (woken, false) || now >= deadline)
                 break;
 
             bus.ioReady.wait_until (lock, nextEvent);
@@ -305,7 +305,7 @@ SimulatedPort::~SimulatedPort()
     // A port destroyed without closePort (the layer above gone without its thread) still leaves.
     const std::lock_guard<std::mutex> lock (platform.bus.mutex);
 
-    if (! closed)
+    if (!closed)
     {
         ++unit.closes;
         --unit.openPorts;
@@ -446,7 +446,7 @@ void SimulatedUnit::rampByte (int byteOffset, juce::uint8 target, int stepInterv
 bool SimulatedUnit::isRamping() const
 {
     const std::lock_guard<std::mutex> lock (bus.mutex);
-    return ! ramps.empty();
+    return !ramps.empty();
 }
 
 void SimulatedUnit::setReportInterval (int ms)
@@ -498,11 +498,11 @@ std::vector<std::string> SimulatedUnit::getViolations() const
     return violations;
 }
 
-#define WFVORN_LOCKED_GETTER(name, field)                    \
-    int SimulatedUnit::name() const                          \
-    {                                                        \
+#define WFVORN_LOCKED_GETTER(name, field)                   \
+    int SimulatedUnit::name() const                         \
+    {                                                       \
         const std::lock_guard<std::mutex> lock (bus.mutex); \
-        return field;                                        \
+        return field;                                       \
     }
 
 WFVORN_LOCKED_GETTER (getNumReportsSent, reportsSent)
