@@ -1,5 +1,8 @@
 #include "core/ORNqPluginInstance.h"
 #include "core/SharedConstants.h"
+#include "hardware/ORNqHidBridgeChannel.h"
+#include "hardware/ORNqHidBridgeStereo.h"
+#include "hardware/ORNqHidManager.h"
 
 juce::AudioProcessor::BusesProperties ORNqPluginInstance::makeBuses()
 {
@@ -14,8 +17,15 @@ ORNqPluginInstance::ORNqPluginInstance()
       isConnectedSetter (registry.get(), isConnected),
       busCountSetter (registry.get(), processorBusCount)
 {
+    // One manager, and with it one HID thread, for every instance of the module.
+    hidManager = ORNqHidManager::getInstance();
+
+    if (hidManager != nullptr)
+        hidManager->addRef();
+
     CommandManager::addListener (paramsManager);
     numChannelsChanged();
+    startTimer (connectIntervalMs);
 
     // Last: factory presets the user deleted come back, edited ones stay as they are.
     installDefaultPresets();
@@ -23,7 +33,12 @@ ORNqPluginInstance::ORNqPluginInstance()
 
 ORNqPluginInstance::~ORNqPluginInstance()
 {
+    disconnectHardware();
     stopTimer();
+
+    if (hidManager != nullptr)
+        hidManager->release();
+
     CommandManager::removeListener (paramsManager);
 }
 
@@ -158,18 +173,170 @@ void ORNqPluginInstance::handleUnclaimedCommand (std::unique_ptr<WfCommand> comm
 
         sendPluginStateToHardware();
     }
+    else if (id == cmdRevertHardwareSettings)
+    {
+        if (stereoBridge != nullptr)
+            stereoBridge->requestRecall();
+
+        if (channelBridge != nullptr)
+            channelBridge->requestRecall();
+    }
     else if (id == cmdSavePreset)
         launchSavePresetChooser (*this);
     else if (id == cmdLoadPreset)
         launchLoadPresetChooser (*this);
 }
 
+//==============================================================================
+// Hardware connection
+
 void ORNqPluginInstance::disconnectHardware()
 {
-    // No bridge can be bound yet: the hardware link is not part of this build.
+    const bool wasBound = stereoBridge != nullptr || channelBridge != nullptr;
+    dropStereoBridge();
+    dropChannelBridge();
+    startTimer (connectIntervalMs);
+
+    // The detach told the bridge, but the bridge publishes through the message loop: a binding
+    // pass that follows at once (the device menu's connect) must already see the loss.
+    if (wasBound)
+        paramsManager->setNonAutomatableValue (nullptr, isConnected, false);
 }
 
-void ORNqPluginInstance::timerCallback() {}
+void ORNqPluginInstance::dropStereoBridge()
+{
+    if (stereoBridge == nullptr)
+        return;
+
+    if (hidManager != nullptr)
+        hidManager->detachStereoBridge (stereoBridge.get());
+
+    stereoBridge.reset();
+}
+
+void ORNqPluginInstance::dropChannelBridge()
+{
+    if (channelBridge == nullptr)
+        return;
+
+    if (hidManager != nullptr)
+        hidManager->detachChannelBridge (channelBridge.get());
+
+    channelBridge.reset();
+}
+
+void ORNqPluginInstance::markDisconnected()
+{
+    isConnectedSetter.setValue (false);
+    startTimer (connectIntervalMs);
+}
+
+void ORNqPluginInstance::connectToDevice (juce::int64 serialNumber)
+{
+    connectToDeviceChannel (serialNumber, wholeUnit);
+}
+
+void ORNqPluginInstance::connectToDeviceChannel (juce::int64 serialNumber, int channel)
+{
+    paramsManager->setNonAutomatableValue (nullptr, connectedDevSn, serialNumber);
+    paramsManager->setNonAutomatableValue (nullptr, connectedDevChannel, channel);
+
+    if ((bool) paramsManager->getNonAutomatableValue (isConnected))
+        disconnectHardware();
+
+    timerCallback();
+}
+
+void ORNqPluginInstance::timerCallback()
+{
+    if (!(bool) paramsManager->getNonAutomatableValue (shouldBeConnected))
+        return;
+
+    stopTimer();
+
+    if ((bool) paramsManager->getNonAutomatableValue (isConnected) || hidManager == nullptr)
+    {
+        startTimer (connectIntervalMs);
+        return;
+    }
+
+    const auto busCount = (int) paramsManager->getNonAutomatableValue (processorBusCount);
+    const auto serial = (juce::int64) paramsManager->getNonAutomatableValue (connectedDevSn);
+    const auto channel = (int) paramsManager->getNonAutomatableValue (connectedDevChannel);
+    bool bound = false;
+
+    if (busCount == 2)
+        bound = bindStereoBridge (serial, channel);
+    else if (busCount == 1)
+        bound = bindChannelBridge (serial, channel);
+
+    if (!bound)
+        startTimer (connectIntervalMs);
+}
+
+bool ORNqPluginInstance::bindStereoBridge (juce::int64 serial, int channel)
+{
+    if (serial != 0 && channel != wholeUnit)
+        return false; // a half remembered from one-channel use is not used
+
+    auto bridge = std::make_unique<ORNqHidBridgeStereo> (this, *paramsManager);
+    bridge->setDisconnectionHandler ([this]
+                                     { markDisconnected(); });
+    juce::int64 boundSerial = serial;
+    bool bound = false;
+
+    if (serial != 0)
+        bound = hidManager->attachStereoBridge (serial, bridge.get());
+    else
+    {
+        bound = hidManager->attachStereoBridgeToFreeUnit (bridge.get(), boundSerial);
+
+        if (!bound && hidManager->getNumFreeUnits() > 0)
+            postCommand (std::make_unique<WfCommand> (cmdShowDeviceSelector));
+    }
+
+    if (!bound)
+        return false;
+
+    // A bridge still held lost its unit earlier; it goes only now, once the new one is bound.
+    dropStereoBridge();
+    stereoBridge = std::move (bridge);
+    paramsManager->setNonAutomatableValue (nullptr, connectedDevSn, boundSerial);
+    paramsManager->setNonAutomatableValue (nullptr, connectedDevChannel, wholeUnit);
+    return true;
+}
+
+bool ORNqPluginInstance::bindChannelBridge (juce::int64 serial, int channel)
+{
+    if (channel != 0 && channel != 1)
+        return false; // a whole unit remembered from two-channel use is not used
+
+    auto bridge = std::make_unique<ORNqHidBridgeChannel> (this, *paramsManager);
+    bridge->setDisconnectionHandler ([this]
+                                     { markDisconnected(); });
+    juce::int64 boundSerial = serial;
+    int boundChannel = channel;
+    bool bound = false;
+
+    if (serial != 0)
+        bound = hidManager->attachChannelBridge (bridge.get(), serial, channel);
+    else
+    {
+        bound = hidManager->attachChannelBridgeToFreeChannel (bridge.get(), boundSerial, boundChannel);
+
+        if (!bound && hidManager->getNumFreeChannels() > 0)
+            postCommand (std::make_unique<WfCommand> (cmdShowDeviceSelector));
+    }
+
+    if (!bound)
+        return false;
+
+    dropChannelBridge();
+    channelBridge = std::move (bridge);
+    paramsManager->setNonAutomatableValue (nullptr, connectedDevSn, boundSerial);
+    paramsManager->setNonAutomatableValue (nullptr, connectedDevChannel, boundChannel);
+    return true;
+}
 
 //==============================================================================
 // State and presets
@@ -210,12 +377,20 @@ void ORNqPluginInstance::setCurrentProgramStateInformation (const void* data, in
 
 void ORNqPluginInstance::pauseHardwareSync()
 {
-    // No bridge can be bound yet: the hardware link is not part of this build.
+    if (stereoBridge != nullptr)
+        stereoBridge->holdAndDiscardChanges();
+
+    if (channelBridge != nullptr)
+        channelBridge->holdAndDiscardChanges();
 }
 
 void ORNqPluginInstance::sendPluginStateToHardware()
 {
-    // No bridge can be bound yet: the hardware link is not part of this build.
+    if (stereoBridge != nullptr)
+        stereoBridge->requestPush();
+
+    if (channelBridge != nullptr)
+        channelBridge->requestPush();
 }
 
 void ORNqPluginInstance::setPresetUserInterface (std::unique_ptr<PresetUserInterface> ui)

@@ -11,6 +11,10 @@
 
 #include <vector>
 
+class ORNqHidManager;
+class ORNqHidBridgeStereo;
+class ORNqHidBridgeChannel;
+
 /** The plug-in's audio processor, created by every format wrapper; owns every per-instance object. */
 class ORNqPluginInstance : public WfPluginInstance,
                            public CommandManager,
@@ -39,8 +43,23 @@ public:
     /** The copies of the last block for the analyser: 0 as it came in, 1 as it went out. */
     const std::vector<juce::AudioBuffer<float>>& getAnalysisBuffers() const noexcept { return analysisBuffers; }
 
-    /** Detaches and deletes a bound bridge. */
+    //==============================================================================
+    // Hardware connection
+
+    /** Detaches and deletes a bound bridge; the connect timer runs again. */
     void disconnectHardware();
+    /** The bridges' reaction to the loss of their unit: not connected, and the connect timer
+        runs again. Any thread. */
+    void markDisconnected();
+    /** The device menu's choice: remembers the unit (channel 2: the whole unit, 0 or 1: a half),
+        drops a binding held and binds at once when it can. */
+    void connectToDevice (juce::int64 serialNumber);
+    void connectToDeviceChannel (juce::int64 serialNumber, int channel);
+
+    ORNqHidBridgeStereo* getHidBridgeStereo() const noexcept { return stereoBridge.get(); }
+    ORNqHidBridgeChannel* getHidBridgeChannel() const noexcept { return channelBridge.get(); }
+    /** The module's unit manager, shared by its instances; null if it could not be made. */
+    ORNqHidManager* getHidManager() const noexcept { return hidManager; }
 
     //==============================================================================
     // State and presets
@@ -64,11 +83,24 @@ public:
 
 private:
     static BusesProperties makeBuses();
+
+    /** The connect timer's period, and the binding pass it runs. */
+    static constexpr int connectIntervalMs = 1000;
+    /** connectedDevChannel of a binding to a whole unit. */
+    static constexpr int wholeUnit = 2;
     void timerCallback() override;
+    bool bindStereoBridge (juce::int64 serial, int channel);
+    bool bindChannelBridge (juce::int64 serial, int channel);
+    void dropStereoBridge();
+    void dropChannelBridge();
+
     int getLargestBusChannelCount() const;
     void processBlockPart (juce::AudioBuffer<float>& buffer) noexcept;
 
     ORNqParamsManager* paramsManager;
+    ORNqHidManager* hidManager = nullptr;
+    std::unique_ptr<ORNqHidBridgeStereo> stereoBridge;
+    std::unique_ptr<ORNqHidBridgeChannel> channelBridge;
     ThreadBarierNonAutomatableParameter isConnectedSetter;
     ThreadBarierNonAutomatableParameter busCountSetter;
     std::unique_ptr<WfCommand> keptCommand;

@@ -233,6 +233,10 @@ void WfFftChartBuilder::setDrawMode (int mode)
 int WfFftChartBuilder::xForBin (int bin) const noexcept
 {
     const auto frequency = juce::jmax ((double) bin, 0.5) * (double) binWidth;
+
+    if (! (frequency > 0.0) || ! (pixelsPerLn > 0.0f))
+        return roundToWhole (left);
+
     return roundToWhole (std::log (frequency / (double) minFreq) * (double) pixelsPerLn + (double) left);
 }
 
@@ -481,10 +485,12 @@ void WfFftChartBuilder::buildSpectrumPaths (const Frame& frame)
         if (! sourceVisible[si] || si >= frame.size() || frame[si].getNumChannels() == 0)
             continue;
 
-        if (columns[si].size() < (size_t) count || columnX.size() < (size_t) count || count == 0)
+        auto& pts = points[si];
+
+        if (columns[si].size() < (size_t) count || columnX.size() < (size_t) count || count == 0
+            || pts.size() < (size_t) pointCount)
             continue;
 
-        auto& pts = points[si];
         const auto* bins = frame[si].getReadPointer (0);
         const auto available = frame[si].getNumSamples();
         auto bin = 0;

@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>

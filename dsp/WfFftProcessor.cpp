@@ -116,6 +116,13 @@ void WfFftProcessor::prepareToPlay (double newSampleRate, const FftSourceList& s
 {
     const juce::ScopedLock sl (applyLock);
 
+    // Hosts do not process while they prepare; should one do so anyway, its blocks are
+    // dropped from here on instead of meeting the storage half rebuilt.
+    audioPauseAck = true;
+
+    while (audioBusy.load())
+        juce::Thread::yield();
+
     // The per-source storage is rebuilt below; a running worker would be using it. The next
     // apply (asked for at the end) starts it again.
     if (isThreadRunning())

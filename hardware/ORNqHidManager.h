@@ -128,6 +128,7 @@ private:
         HidDevice::Listener* ownerCh1 = nullptr;
         HidDevice::Listener* ownerCh2 = nullptr;
         bool stale = false;
+        bool closingFromOpen = false; // the pending close was asked of an open unit
         IdentificationProbe probe;
     };
 
@@ -147,6 +148,15 @@ private:
         slot still points at the device record, which must not be bound any more. Lock held. */
     bool isPresent (const UnitSlot& slot) const;
     UnitSlot* findSlot (const HidDevice& device) const;
+
+    /** Asks for the close of an unowned unit that is open or opening. Lock held. */
+    static void requestClose (UnitSlot& slot);
+
+    /** Makes a closed unit open-requested, or takes back a close the HID thread has not run yet
+        (a unit switched from one half to the other, or given up and chosen again at once).
+        True if the unit's port is still open: then no "connected" comes from the HID thread
+        and the caller tells its new listener itself. Lock held. */
+    static bool requestOpen (UnitSlot& slot);
 
     /** The bridge's binding to a half of the slot, header and connection included. Lock held. */
     void bindChannel (UnitSlot& slot, ORNqHidBridgeChannel& bridge, int channel);

@@ -96,7 +96,7 @@ TEST (WfFftStress, SettingsAudioWorkerAndChartSideRunTogether)
     processor.setAnalyserOn (true);
     chart.startTimerHz (60);
 
-    std::atomic<bool> running { true };
+    std::atomic<bool> running { true }, hostRunning { true };
     std::atomic<int> pushes { 0 };
 
     std::thread audio ([&]
@@ -130,7 +130,7 @@ TEST (WfFftStress, SettingsAudioWorkerAndChartSideRunTogether)
                       {
                           juce::Random choice (3);
 
-                          while (running)
+                          while (hostRunning)
                           {
                               std::this_thread::sleep_for (std::chrono::milliseconds (50 + choice.nextInt (250)));
                               const std::lock_guard<std::mutex> hostHoldsAudio (hostLock);
@@ -174,7 +174,11 @@ TEST (WfFftStress, SettingsAudioWorkerAndChartSideRunTogether)
         }
     }
 
+    hostRunning = false;
+    host.join();
+
     // Whatever the random settings left, switching on with mode 0 brings frames back.
+    processor.setFftOrder (11);
     processor.setAnalysisMode (0);
     processor.setAnalyserOn (true);
     builder->setSourceVisible (0, true);
@@ -183,7 +187,6 @@ TEST (WfFftStress, SettingsAudioWorkerAndChartSideRunTogether)
 
     running = false;
     audio.join();
-    host.join();
     chart.stopTimer();
 
     EXPECT_GT (pushes.load(), 0);

@@ -1,0 +1,149 @@
+#include "hardware/HidAutomatableParameter.h"
+
+HidAutomatableParameter::HidAutomatableParameter (WfParamsManager& m, int i, UnitFieldFromRaw from,
+                                                  UnitFieldToRaw to, UnitFieldWriter w, HidClock c)
+    : manager (m)
+    , id (i)
+    , fromRaw (std::move (from))
+    , toRaw (std::move (to))
+    , writer (std::move (w))
+    , clock (orMonotonicClock (std::move (c)))
+{
+}
+
+HidAutomatableParameter::~HidAutomatableParameter()
+{
+    stopTimer (gestureTimerId);
+    stopTimer (echoTimerId);
+    cancelPendingUpdate();
+
+    if (gestureOpen)
+    {
+        gestureOpen = false;
+        manager.endChangeGesture (this, id);
+    }
+}
+
+void HidAutomatableParameter::setRawFromHardware (int raw)
+{
+    switch (field.fromUnit (raw))
+    {
+        case HidMirroredField::FromUnit::received:
+            triggerAsyncUpdate();
+            break;
+        case HidMirroredField::FromUnit::echoed:
+            stopTimer (echoTimerId);
+            break;
+        case HidMirroredField::FromUnit::ignored:
+            break;
+    }
+}
+
+bool HidAutomatableParameter::write (juce::uint8* payload, bool always)
+{
+    int raw = HidMirroredField::none;
+
+    if (! field.take (raw, always))
+        return false;
+
+    writer (payload, raw);
+    startTimer (echoTimerId, echoTimeoutMs);
+    return true;
+}
+
+bool HidAutomatableParameter::writeToReportIfChanged (juce::uint8* payload)
+{
+    return write (payload, false);
+}
+
+void HidAutomatableParameter::writeToReport (juce::uint8* payload)
+{
+    write (payload, true);
+}
+
+void HidAutomatableParameter::setValue (float value)
+{
+    field.flag (toRaw (value));
+}
+
+float HidAutomatableParameter::getValue() const
+{
+    return current;
+}
+
+void HidAutomatableParameter::automatableParamChanged (int, float value)
+{
+    if (value == current)
+        return;
+
+    current = value;
+    field.flag (toRaw (value));
+}
+
+void HidAutomatableParameter::handleAsyncUpdate()
+{
+    stopTimer (gestureTimerId);
+    const auto now = clock();
+    int interval = singleChangeGestureMs;
+
+    if (! gestureOpen)
+    {
+        manager.beginChangeGesture (this, id);
+        gestureOpen = true;
+    }
+    else
+    {
+        // A knob turned on and on keeps its gesture until it rests for three of its steps.
+        interval = (int) juce::jlimit ((juce::int64) 100, (juce::int64) 1000, 3 * (now - lastChangeTime));
+    }
+
+    lastChangeTime = now;
+    startTimer (gestureTimerId, interval);
+
+    const auto value = fromRaw (field.getReceivedRaw());
+    current = value;
+    manager.setAutomatableValue (this, id, value);
+}
+
+void HidAutomatableParameter::timerCallback (int timerId)
+{
+    if (timerId == gestureTimerId)
+    {
+        stopTimer (gestureTimerId);
+
+        if (gestureOpen)
+        {
+            gestureOpen = false;
+            manager.endChangeGesture (this, id);
+        }
+    }
+    else if (timerId == echoTimerId)
+    {
+        // A resend keeps the time-out running: the next write restarts it.
+        if (field.echoTimedOut() == HidMirroredField::Timeout::settled)
+            stopTimer (echoTimerId);
+    }
+}
+
+//==============================================================================
+HidAutomatableParameterDummy::HidAutomatableParameterDummy (WfParamsManager& m, int i)
+    : HidAutomatableParameter (m, i, [] (int) { return 0.0f; }, [] (float) { return -1; }, [] (juce::uint8*, int) {})
+{
+}
+
+//==============================================================================
+std::unique_ptr<HidAutomatableParameter> makeHidAutomatableParameter (WfParamsManager& manager, int id,
+                                                                      UnitFieldFromRaw fromRaw,
+                                                                      UnitFieldToRaw toRaw,
+                                                                      UnitFieldWriter writer,
+                                                                      HidClock clock)
+{
+    return std::make_unique<HidAutomatableParameter> (manager, id, std::move (fromRaw), std::move (toRaw),
+                                                      std::move (writer), std::move (clock));
+}
+
+std::unique_ptr<HidAutomatableParameter> makeHidAutomatableParameter (WfParamsManager& manager, int id, HidClock clock)
+{
+    return makeHidAutomatableParameter (manager, id, makeFromRawConverter (id), makeToRawConverter (id),
+                                        makeReportFieldWriter (id), std::move (clock));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/WfParamsManager.h"
+#include "hardware/HidClock.h"
+#include "hardware/HidMirroredField.h"
+#include "hardware/HwParameter.h"
+#include "hardware/UnitReport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+/** Keeps one automatable parameter and its field of the unit report in step. Plug-in changes
+    are flagged for the next answer and stay pending until the unit reports them back (sent
+    again every second until then); changes made on the unit reach the registry on the message
+    thread as host change gestures. Built and destroyed on the message thread. */
+class HidAutomatableParameter : public HwParameter,
+                                public WfParamsManager::AutomatableParamListener,
+                                public juce::AsyncUpdater,
+                                public juce::MultiTimer
+{
+public:
+    static constexpr int gestureTimerId = 0;
+    static constexpr int echoTimerId = 1;
+    static constexpr int echoTimeoutMs = 1000;
+    static constexpr int singleChangeGestureMs = 300;
+
+    HidAutomatableParameter (WfParamsManager& manager, int id, UnitFieldFromRaw fromRaw,
+                             UnitFieldToRaw toRaw, UnitFieldWriter writer, HidClock clock = {});
+
+    /** Ends a gesture still open: nothing else would, and the host would hold it for good. */
+    ~HidAutomatableParameter() override;
+
+    /** HID thread: the field's raw value in a report being applied. */
+    virtual void setRawFromHardware (int raw);
+    /** HID thread: writes the flagged value into an answer; false if nothing was flagged. */
+    virtual bool writeToReportIfChanged (juce::uint8* payload);
+    /** HID thread: writes the last flagged value whether flagged or not. */
+    virtual void writeToReport (juce::uint8* payload);
+    /** Flags value for the next answer without taking it as the known value. */
+    virtual void setValue (float value);
+    virtual float getValue() const;
+
+    void automatableParamChanged (int id, float value) override;
+    void handleAsyncUpdate() override;
+    void timerCallback (int timerId) override;
+
+    int getId() const noexcept { return id; }
+    bool isGestureOpen() const noexcept { return gestureOpen; }
+    const HidMirroredField& getField() const noexcept { return field; }
+
+private:
+    bool write (juce::uint8* payload, bool always);
+
+    WfParamsManager& manager;
+    const int id;
+    HidMirroredField field;
+    float current = -1.0f; // so that the first value the registry reports counts as a change
+    bool gestureOpen = false;
+    juce::int64 lastChangeTime = 0;
+    UnitFieldFromRaw fromRaw;
+    UnitFieldToRaw toRaw;
+    UnitFieldWriter writer;
+    HidClock clock;
+
+    JUCE_DECLARE_NON_COPYABLE (HidAutomatableParameter)
+};
+
+/** Stands in for an id that an instance does not drive: never flagged, never writes, ignores
+    the unit, reads 0. Never registered as a listener. */
+class HidAutomatableParameterDummy : public HidAutomatableParameter
+{
+public:
+    HidAutomatableParameterDummy (WfParamsManager& manager, int id);
+
+    void setRawFromHardware (int) override {}
+    bool writeToReportIfChanged (juce::uint8*) override { return false; }
+    void writeToReport (juce::uint8*) override {}
+    void setValue (float) override {}
+    float getValue() const override { return 0.0f; }
+    void automatableParamChanged (int, float) override {}
+};
+
+std::unique_ptr<HidAutomatableParameter> makeHidAutomatableParameter (WfParamsManager& manager, int id,
+                                                                      UnitFieldFromRaw fromRaw,
+                                                                      UnitFieldToRaw toRaw,
+                                                                      UnitFieldWriter writer,
+                                                                      HidClock clock = {});
+
+/** A mirror with the conversions of its own id's field. */
+std::unique_ptr<HidAutomatableParameter> makeHidAutomatableParameter (WfParamsManager& manager, int id, HidClock clock = {});

@@ -1,0 +1,24 @@
+#include "hardware/HidBridgeShared.h"
+
+#include <algorithm>
+
+HidBridgeShared::HidBridgeShared (ORNqPluginInstance* p, WfParamsManager& r)
+    : processor (p)
+    , registry (r)
+{
+}
+
+bool HidBridgeShared::takeIfNotApplied (const juce::uint8* payload) noexcept
+{
+    if (std::equal (lastApplied.begin(), lastApplied.end(), payload))
+        return false;
+
+    std::copy (payload, payload + UnitReport::size, lastApplied.begin());
+    return true;
+}
+
+void HidBridgeShared::notifyProcessorDisconnected() const
+{
+    if (disconnectionHandler)
+        disconnectionHandler();
+}

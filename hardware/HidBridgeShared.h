@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/WfParamsManager.h"
+#include "hardware/UnitReport.h"
+
+#include <array>
+#include <functional>
+
+class ORNqPluginInstance;
+
+/** What every bridge between an instance and a unit holds: its processor, the registry, and
+    the last report applied to the parameters. */
+class HidBridgeShared
+{
+public:
+    /** processor may be null (a bridge bound by a test). */
+    HidBridgeShared (ORNqPluginInstance* processor, WfParamsManager& registry);
+
+    ORNqPluginInstance* getProcessor() const noexcept { return processor; }
+    WfParamsManager& getRegistry() const noexcept { return registry; }
+
+    /** What the processor does when the unit goes away (mark itself disconnected, start its
+        connect timer). Set before the bridge is attached; called on the HID thread or the
+        message thread. */
+    void setDisconnectionHandler (std::function<void()> handler) { disconnectionHandler = std::move (handler); }
+
+protected:
+    /** True, and remembers it, if payload differs from the last one applied. HID thread. */
+    bool takeIfNotApplied (const juce::uint8* payload) noexcept;
+    void notifyProcessorDisconnected() const;
+
+    ORNqPluginInstance* const processor;
+    WfParamsManager& registry;
+    std::array<juce::uint8, UnitReport::size> lastApplied {};
+
+private:
+    std::function<void()> disconnectionHandler;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+
+/** The send-and-echo bookkeeping of one report field, shared by the HID thread (answers and
+    reports) and the message thread (plug-in changes, echo time-outs). Every step reads and
+    writes the atomics one at a time, without a lock. */
+class HidMirroredField
+{
+public:
+    static constexpr int none = -1;
+
+    /** What a raw value reported by the unit did. */
+    enum class FromUnit
+    {
+        ignored, // unchanged on the unit, or not the value still awaiting its echo
+        received, // a change made on the unit: apply it to the registry
+        echoed // the unit took the value sent: stop the echo time-out
+    };
+
+    /** What an echo time-out found. */
+    enum class Timeout
+    {
+        settled, // nothing pending any more: stop the time-out
+        waiting, // a newer value is flagged and goes out with the next answer
+        resend // the pending value is flagged again
+    };
+
+    /** Any thread: raw goes into the next answer. */
+    void flag (int raw) noexcept
+    {
+        rawToSend.store (raw);
+        sendFlag.store (true);
+    }
+
+    /** HID thread: takes the flag (unless always), and returns in raw the value to write, which
+        then stays pending until the unit shows it. The flag is taken before the value is read,
+        so a change flagged meanwhile stays flagged for the next answer. */
+    bool take (int& raw, bool always) noexcept
+    {
+        if (! sendFlag.exchange (false) && ! always)
+            return false;
+
+        raw = rawToSend.load();
+        pendingRaw.store (raw);
+        return true;
+    }
+
+    /** HID thread. */
+    FromUnit fromUnit (int raw) noexcept
+    {
+        if (raw == lastHardwareRaw.load())
+            return FromUnit::ignored;
+
+        const auto pending = pendingRaw.load();
+
+        if (pending == none)
+        {
+            lastHardwareRaw.store (raw);
+            receivedRaw.store (raw);
+            return FromUnit::received;
+        }
+
+        if (raw != pending)
+            return FromUnit::ignored; // the plug-in's value wins until its echo
+
+        lastHardwareRaw.store (raw);
+        pendingRaw.store (none);
+        return FromUnit::echoed;
+    }
+
+    /** Message thread, when the echo time-out fires. */
+    Timeout echoTimedOut() noexcept
+    {
+        auto pending = pendingRaw.load();
+
+        if (pending == none)
+            return Timeout::settled;
+
+        // The unit already showed this value before it was sent, so its echo passed as "no
+        // change". Only the pending value is settled: a newer change flagged meanwhile must
+        // still go out, or plug-in and unit would disagree for good.
+        if (pending == lastHardwareRaw.load())
+        {
+            pendingRaw.compare_exchange_strong (pending, none);
+            return Timeout::settled;
+        }
+
+        if (sendFlag.load())
+            return Timeout::waiting;
+
+        rawToSend.store (pending);
+        sendFlag.store (true);
+        return Timeout::resend;
+    }
+
+    int getReceivedRaw() const noexcept { return receivedRaw.load(); }
+    int getPendingRaw() const noexcept { return pendingRaw.load(); }
+    int getLastHardwareRaw() const noexcept { return lastHardwareRaw.load(); }
+    bool isFlagged() const noexcept { return sendFlag.load(); }
+
+private:
+    std::atomic<int> lastHardwareRaw { none };
+    std::atomic<int> receivedRaw { none };
+    std::atomic<int> rawToSend { none };
+    std::atomic<int> pendingRaw { none };
+    std::atomic<bool> sendFlag { false };
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "hardware/HidAutomatableParameter.h"
+
+#include <memory>
+
+/** Owns the mirrors of a CH1/CH2 pair and, while CHANNEL LINKED is on, writes a plug-in change
+    of either side into both channels' fields. A change that came from the unit (its source is
+    a mirror) only updates its own side: the unit links its channels itself. Registered for the
+    link id and both ids from construction to destruction. Message thread, except where noted. */
+class HidStereoLinker : public WfParamsManager::AutomatableParamListener
+{
+public:
+    HidStereoLinker (WfParamsManager& manager, int linkId, int leftId, int rightId,
+                     std::unique_ptr<HidAutomatableParameter> left,
+                     std::unique_ptr<HidAutomatableParameter> right);
+    ~HidStereoLinker() override;
+
+    void automatableParamChanged (int, float) override {}
+    void automatableParamChangedWithSource (AutomatableParamListener* source, int id, float value) override;
+
+    /** HID thread. */
+    virtual void setRawFromHardware (int id, int raw);
+    /** HID thread: both sides, always; true if either wrote. */
+    virtual bool writeToReportIfChanged (juce::uint8* payload);
+    /** HID thread. */
+    virtual void writeToReport (juce::uint8* payload);
+    /** Flags both sides with the registry's values. */
+    virtual void pushCurrentValues();
+    virtual float getValue (int id) const;
+
+    bool isLinked() const noexcept { return linked; }
+
+private:
+    WfParamsManager& manager;
+    bool linked = false;
+    const int leftId, rightId, linkId;
+    std::unique_ptr<HidAutomatableParameter> left, right;
+
+    JUCE_DECLARE_NON_COPYABLE (HidStereoLinker)
+};
+
+std::unique_ptr<HidStereoLinker> makeHidStereoLinker (WfParamsManager& manager, int linkId, int leftId, int rightId,
+                                                      std::unique_ptr<HidAutomatableParameter> left,
+                                                      std::unique_ptr<HidAutomatableParameter> right);

@@ -1,0 +1,251 @@
+#include "hardware/ORNqHidBridgeChannel.h"
+
+#include "core/ORNqParamCatalogue.h"
+#include "hardware/ORNqHidBridgeHeader.h"
+
+namespace
+{
+// The ids a one-channel instance reads from its half of the report, in the order applied.
+constexpr int fieldIds[] = { engageCh1, loBoostCh1, loCutCh1, loHzCh1, hiBoostCurveCh1,
+                             hiBoostCh1, hiBoostKHzCh1, hiCutCh1, hiCutKHzCh1, gainCh1 };
+
+/** The raw field of a CH1 id, in CH1's bytes or, 14 bytes later, CH2's. */
+int readHalfField (const juce::uint8* p, int id, int channel)
+{
+    const auto o = channel * UnitReport::ch2Offset;
+
+    switch (id)
+    {
+        case engageCh1:
+            return p[UnitReport::switchesByte + o] & 0x20;
+        case loBoostCh1:
+            return p[UnitReport::loBoostByte + o];
+        case loCutCh1:
+            return p[UnitReport::loCutByte + o];
+        case loHzCh1:
+            return p[UnitReport::frequenciesByte + o] & 0x03;
+        case hiBoostCurveCh1:
+            return p[UnitReport::hiBoostCurveByte + o];
+        case hiBoostCh1:
+            return p[UnitReport::hiBoostByte + o];
+        case hiBoostKHzCh1:
+            return p[UnitReport::frequenciesByte + o] & 0xF0;
+        case hiCutCh1:
+            return p[UnitReport::hiCutByte + o];
+        case hiCutKHzCh1:
+            return p[UnitReport::switchesByte + o] & 0x03;
+        case gainCh1:
+            return p[UnitReport::gainByte + o];
+        default:
+            break;
+    }
+
+    jassertfalse;
+    return -1;
+}
+
+// An id with no field of its own: converts to -1 and writes nothing, but still makes the
+// bridge answer when it changes.
+constexpr int noField = -1;
+} // namespace
+
+ORNqHidBridgeChannel::ORNqHidBridgeChannel (ORNqPluginInstance* p, WfParamsManager& r, HidClock c)
+    : HidBridgeShared (p, r)
+    , clock (orMonotonicClock (std::move (c)))
+{
+}
+
+ORNqHidBridgeChannel::~ORNqHidBridgeChannel()
+{
+    unbindParameters();
+
+    infoSetter.reset();
+    outLevelSetter.reset();
+    inLevelSetter.reset();
+    isConnectedSetter.reset();
+    quantizeMirror.reset();
+    selectedChannelMirror.reset();
+    parameters.clear();
+}
+
+void ORNqHidBridgeChannel::unbindParameters()
+{
+    for (auto& parameter : parameters)
+        registry.removeAutomatableParamListener (parameter.get(), parameter->getId());
+
+    if (quantizeMirror != nullptr)
+        registry.removeNonAutomatableParamListener (quantizeMirror.get(), quantizeKnobs);
+
+    if (selectedChannelMirror != nullptr)
+        registry.removeNonAutomatableParamListener (selectedChannelMirror.get(), selectedChannel);
+}
+
+void ORNqHidBridgeChannel::setChannel (int newChannel)
+{
+    if (newChannel != 0 && newChannel != 1)
+        return;
+
+    unbindParameters();
+    channel = newChannel;
+    parameters.clear();
+
+    for (int id = 0; id < numAutomatableParams; ++id)
+    {
+        const auto name = getAutomatableParamName (id, false);
+
+        if (name.contains ("CH2"))
+        {
+            parameters.push_back (std::make_unique<HidAutomatableParameterDummy> (registry, id));
+            continue;
+        }
+
+        // On CH2 a CH1-named id reads and writes its CH2 partner's field. CHANNEL LINKED has no
+        // field here: the header clears the bit on a shared unit, so a mirror of it would never
+        // see its value echoed and would answer again every second.
+        const auto fieldId = name.contains ("CH1") ? id + channel : id == channelLinked ? noField
+                                                                                        : id;
+        auto parameter = makeHidAutomatableParameter (registry, id, makeFromRawConverter (fieldId),
+                                                      makeToRawConverter (fieldId), makeReportFieldWriter (fieldId), clock);
+        registry.addAutomatableParamListener (parameter.get(), id, true);
+        parameter->setValue (registry.getAutomatableValue (id));
+        parameters.push_back (std::move (parameter));
+    }
+
+    isConnectedSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, isConnected);
+
+    quantizeMirror = makeHidNonAutomatableParameter (registry, quantizeKnobs);
+    selectedChannelMirror = makeHidNonAutomatableParameter (registry, selectedChannel);
+
+    for (auto [mirror, id] : { std::pair (quantizeMirror.get(), (int) quantizeKnobs),
+                               std::pair (selectedChannelMirror.get(), (int) selectedChannel) })
+    {
+        mirror->setValue (registry.getNonAutomatableValue (id));
+        registry.addNonAutomatableParamListener (mirror, id, true);
+    }
+
+    inLevelSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, hardwareInLevelL);
+    outLevelSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, hardwareOutLevelL);
+    infoSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, connectedDeviceInfo);
+}
+
+bool ORNqHidBridgeChannel::collectOutputChanges (juce::uint8* payload)
+{
+    // Every mirror is asked, whatever the others answer: each takes its own flag.
+    bool wrote = false;
+
+    for (auto& parameter : parameters)
+        wrote = parameter->writeToReportIfChanged (payload) || wrote;
+
+    if (quantizeMirror != nullptr)
+        wrote = quantizeMirror->writeToReportIfChanged (payload) || wrote;
+
+    if (selectedChannelMirror != nullptr)
+        wrote = selectedChannelMirror->writeToReportIfChanged (payload) || wrote;
+
+    return wrote;
+}
+
+void ORNqHidBridgeChannel::applyInputReport (const juce::uint8* payload)
+{
+    if (channel < 0 || !takeIfNotApplied (payload))
+        return;
+
+    parameters[(size_t) valveEngage]->setRawFromHardware (payload[UnitReport::switchesByte] & 0x10);
+
+    for (auto id : fieldIds)
+        parameters[(size_t) id]->setRawFromHardware (readHalfField (payload, id, channel));
+
+    const auto o = channel * 2;
+    inLevelSetter->setValue ((double) UnitReport::readLevel (payload, UnitReport::inputLevelLeftByte + o));
+    outLevelSetter->setValue ((double) UnitReport::readLevel (payload, UnitReport::outputLevelLeftByte + o));
+
+    quantizeMirror->setRawFromHardware (payload[UnitReport::flagsByte] & 0x04);
+    selectedChannelMirror->setRawFromHardware (payload[UnitReport::flagsByte] & 0x01);
+}
+
+void ORNqHidBridgeChannel::handleReport (const juce::uint8* data, int length, juce::uint8** answer, int* answerSize)
+{
+    if (header == nullptr || channel < 0 || data == nullptr || length < UnitReport::size
+        || answer == nullptr || *answer == nullptr || answerSize == nullptr)
+        return;
+
+    // Each half builds its answer from a fresh copy of the report; written after the other
+    // half's, it replaces it, and what the other half wrote stays pending until its re-send.
+    const auto answerWithChanges = [&] (bool evenIfNothingChanged)
+    {
+        std::array<juce::uint8, UnitReport::size> payload;
+        std::copy (data, data + UnitReport::size, payload.begin());
+
+        if (!collectOutputChanges (payload.data()) && !evenIfNothingChanged)
+            return;
+
+        payload[UnitReport::commandByte] = UnitReport::commandSetValues;
+        std::copy (payload.begin(), payload.end(), *answer);
+        *answerSize = UnitReport::size;
+    };
+
+    const auto state = header->getState();
+
+    if (HidBridgeState::isPush (state))
+        answerWithChanges (true);
+    else if (state == HidBridgeState::running)
+    {
+        // The first running report after a connection still shows the unit's old settings,
+        // the ones just overwritten by the push; only its selected channel is taken.
+        if (firstRunningReportSeen.exchange (true))
+            applyInputReport (data);
+        else
+            selectedChannelMirror->setRawFromHardware (data[UnitReport::flagsByte] & 0x01);
+
+        answerWithChanges (false);
+    }
+
+    const auto now = clock();
+    const auto last = lastInfoTime.load();
+
+    if (last == never || now - last > infoIntervalMs)
+    {
+        lastInfoTime.store (now);
+        infoSetter->setValue (UnitReport::makeInfoText (data));
+    }
+}
+
+void ORNqHidBridgeChannel::connectionStateChanged (bool connected)
+{
+    if (isConnectedSetter != nullptr)
+        isConnectedSetter->setValue (connected);
+
+    if (connected)
+        return;
+
+    notifyProcessorDisconnected();
+    firstRunningReportSeen.store (false);
+    lastInfoTime.store (never);
+}
+
+void ORNqHidBridgeChannel::requestRecall()
+{
+    if (header != nullptr)
+        header->requestRecall();
+}
+
+void ORNqHidBridgeChannel::requestPush()
+{
+    if (header != nullptr)
+        header->requestPush();
+}
+
+void ORNqHidBridgeChannel::holdAndDiscardChanges()
+{
+    if (header == nullptr)
+        return;
+
+    header->hold();
+
+    // Not connected: the flags stay, so everything goes out with the push after connecting.
+    if ((bool) registry.getNonAutomatableValue (isConnected))
+    {
+        std::array<juce::uint8, UnitReport::size> scratch {};
+        collectOutputChanges (scratch.data());
+    }
+}

@@ -1,0 +1,339 @@
+#include "hardware/HidAutomatableParameter.h"
+#include "hardware/HidNonAutomatableParameter.h"
+#include "hardware/HidStereoLinker.h"
+
+#include "support/MessagePump.h"
+#include "support/RegistryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+using Payload = std::array<juce::uint8, 64>;
+using testing::AutomatableEvent;
+using testing::RecordingAutomatableListener;
+
+// LO BOOST CH1 sits whole in byte 12, one raw step per 0.1.
+constexpr int loBoostByte = 12;
+
+/** One LO BOOST CH1 mirror on a plain registry, with a clock the test moves. Timers and the
+    asynchronous update are driven by hand, so nothing here depends on real time. */
+struct Mirror : ::testing::Test
+{
+    Mirror()
+    {
+        registry.addAutomatableParamListener (mirror.get(), loBoostCh1, true);
+        registry.addAutomatableParamListener (&recorder, loBoostCh1, true);
+    }
+
+    ~Mirror() override
+    {
+        registry.removeAutomatableParamListener (&recorder, loBoostCh1);
+
+        if (mirror != nullptr)
+            registry.removeAutomatableParamListener (mirror.get(), loBoostCh1);
+    }
+
+    /** The next answer as the bridge would build it: -1 if the mirror wrote nothing. */
+    int written()
+    {
+        Payload p {};
+        p[loBoostByte] = 0xEE;
+        return mirror->writeToReportIfChanged (p.data()) ? p[loBoostByte] : -1;
+    }
+
+    /** A raw value from the unit, and the message-loop turn that follows. */
+    void fromUnit (int raw)
+    {
+        mirror->setRawFromHardware (raw);
+        mirror->handleUpdateNowIfNeeded();
+    }
+
+    void echoTimeOut() { mirror->timerCallback (HidAutomatableParameter::echoTimerId); }
+
+    std::vector<AutomatableEvent> mirrorEvents() const
+    {
+        std::vector<AutomatableEvent> events;
+
+        for (auto& e : recorder.events)
+            if (e.source == mirror.get())
+                events.push_back (e);
+
+        return events;
+    }
+
+    testing::RegistryFixture fixture;
+    WfParamsManager& registry = fixture.registry;
+    juce::int64 now = 5000;
+    std::unique_ptr<HidAutomatableParameter> mirror = makeHidAutomatableParameter (registry, loBoostCh1, [this]
+                                                                                   { return now; });
+    RecordingAutomatableListener recorder;
+};
+
+TEST_F (Mirror, PluginChangeIsWrittenOnceAndOnlyItsEchoSettlesIt)
+{
+    fromUnit (20); // the unit shows 2.0
+    ASSERT_EQ (registry.getAutomatableValue (loBoostCh1), 2.0f);
+
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.7f);
+    EXPECT_EQ (written(), 37);
+    EXPECT_EQ (written(), -1);
+    EXPECT_TRUE (mirror->isTimerRunning (HidAutomatableParameter::echoTimerId));
+
+    // The unit still shows its old value, then something else: neither reaches the registry.
+    recorder.events.clear();
+    fromUnit (20);
+    fromUnit (25);
+    EXPECT_EQ (registry.getAutomatableValue (loBoostCh1), 3.7f);
+
+    fromUnit (37);
+    EXPECT_EQ (mirror->getField().getPendingRaw(), -1);
+    EXPECT_FALSE (mirror->isTimerRunning (HidAutomatableParameter::echoTimerId));
+    EXPECT_TRUE (mirrorEvents().empty());
+    EXPECT_EQ (registry.getAutomatableValue (loBoostCh1), 3.7f);
+}
+
+TEST_F (Mirror, UnechoedValueIsFlaggedAgainByEachTimeOutOnly)
+{
+    registry.setAutomatableValue (nullptr, loBoostCh1, 4.0f);
+    ASSERT_EQ (written(), 40);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (written(), -1) << "resent before the time-out";
+        echoTimeOut();
+        EXPECT_EQ (written(), 40);
+    }
+}
+
+TEST_F (Mirror, NewerChangeReplacesThePendingValue)
+{
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.7f);
+    ASSERT_EQ (written(), 37);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 4.5f);
+    ASSERT_EQ (written(), 45);
+
+    fromUnit (37); // the older value's echo is not this field's settlement
+    EXPECT_EQ (mirror->getField().getPendingRaw(), 45);
+    EXPECT_EQ (registry.getAutomatableValue (loBoostCh1), 4.5f);
+
+    fromUnit (45);
+    EXPECT_EQ (mirror->getField().getPendingRaw(), -1);
+}
+
+TEST_F (Mirror, ChangeToTheValueTheUnitShowsSettlesOnTheTimeOutWithoutResending)
+{
+    fromUnit (30);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 5.0f);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.0f); // back to what the unit shows
+    ASSERT_EQ (written(), 30);
+
+    fromUnit (30); // no visible echo: the unit never changed
+    echoTimeOut();
+
+    EXPECT_EQ (mirror->getField().getPendingRaw(), -1);
+    EXPECT_FALSE (mirror->isTimerRunning (HidAutomatableParameter::echoTimerId));
+    EXPECT_EQ (written(), -1);
+}
+
+TEST_F (Mirror, TimeOutThatSettlesAnUnseenEchoKeepsANewerChangeFlagged)
+{
+    fromUnit (30);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 5.0f);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.0f);
+    ASSERT_EQ (written(), 30);
+
+    registry.setAutomatableValue (nullptr, loBoostCh1, 6.0f); // before the time-out
+    echoTimeOut();
+
+    EXPECT_EQ (written(), 60) << "the newer change was dropped: plug-in and unit would disagree";
+}
+
+TEST_F (Mirror, FrontPanelStepsFormOneGestureWhoseEndFollowsTheirPace)
+{
+    struct Step
+    {
+        juce::int64 advanceMs;
+        int raw;
+        int expectedEndMs;
+    };
+
+    // The end of the gesture: 300 ms after a first change, then three times the time since the
+    // previous change, kept within 100 to 1000 ms.
+    const Step steps[] = { { 0, 10, 300 }, { 40, 11, 120 }, { 10, 12, 100 }, { 500, 13, 1000 }, { 200, 14, 600 } };
+
+    for (auto& s : steps)
+    {
+        now += s.advanceMs;
+        fromUnit (s.raw);
+        EXPECT_EQ (mirror->getTimerInterval (HidAutomatableParameter::gestureTimerId), s.expectedEndMs) << s.raw;
+        EXPECT_EQ (registry.getAutomatableValue (loBoostCh1), (float) s.raw * 0.1f);
+    }
+
+    mirror->timerCallback (HidAutomatableParameter::gestureTimerId);
+
+    auto* source = mirror.get();
+    std::vector<AutomatableEvent> expected { testing::beginEvent (source, loBoostCh1) };
+
+    for (auto& s : steps)
+        expected.push_back (testing::changeEvent (source, loBoostCh1, (float) s.raw * 0.1f));
+
+    expected.push_back (testing::endEvent (source, loBoostCh1));
+    EXPECT_EQ (mirrorEvents(), expected);
+    EXPECT_FALSE (mirror->isGestureOpen());
+}
+
+TEST_F (Mirror, ValuesArrivingBeforeTheMessageThreadRunsAreAppliedOnceWithTheLast)
+{
+    mirror->setRawFromHardware (10);
+    mirror->setRawFromHardware (11);
+    mirror->setRawFromHardware (12);
+    mirror->handleUpdateNowIfNeeded();
+
+    ASSERT_EQ (mirrorEvents().size(), 2u);
+    EXPECT_EQ (mirrorEvents()[1], testing::changeEvent (mirror.get(), loBoostCh1, 1.2f));
+}
+
+TEST_F (Mirror, DestroyedWithAGestureOpenEndsIt)
+{
+    fromUnit (10);
+    ASSERT_TRUE (mirror->isGestureOpen());
+    auto* source = mirror.get();
+
+    registry.removeAutomatableParamListener (mirror.get(), loBoostCh1);
+    mirror.reset();
+
+    ASSERT_FALSE (recorder.events.empty());
+    EXPECT_EQ (recorder.events.back(), testing::endEvent (source, loBoostCh1));
+
+    // The registry's count is back at zero: the next gesture is announced again.
+    recorder.events.clear();
+    registry.beginChangeGesture (nullptr, loBoostCh1);
+    EXPECT_EQ (recorder.events.size(), 1u);
+    registry.endChangeGesture (nullptr, loBoostCh1);
+}
+
+TEST (HidAutomatableParameterDummy, NeverFlagsNorWritesNorTakesTheUnit)
+{
+    testing::RegistryFixture fixture;
+    HidAutomatableParameterDummy dummy (fixture.registry, loBoostCh2);
+
+    dummy.setValue (3.0f);
+    dummy.automatableParamChanged (loBoostCh2, 4.0f);
+    dummy.setRawFromHardware (50);
+
+    Payload p {};
+    p.fill (0x5A);
+    const auto before = p;
+
+    EXPECT_FALSE (dummy.writeToReportIfChanged (p.data()));
+    dummy.writeToReport (p.data());
+    EXPECT_EQ (p, before);
+    EXPECT_EQ (dummy.getValue(), 0.0f);
+    EXPECT_FALSE (dummy.isUpdatePending());
+}
+
+//==============================================================================
+TEST (HidNonAutomatableParameter, AValueOfAnotherTypeCountsAsAChangeAndUnitValuesArriveAsDoubles)
+{
+    testing::RegistryFixture fixture;
+    auto& registry = fixture.registry;
+    registry.setNonAutomatableValue (nullptr, selectedChannel, 0);
+    auto mirror = makeHidNonAutomatableParameter (registry, selectedChannel);
+
+    const auto written = [&]
+    {
+        Payload p {};
+        p[40] = 0xF6;
+        return mirror->writeToReportIfChanged (p.data()) ? p[40] : -1;
+    };
+
+    EXPECT_EQ (written(), 0xF6) << "built flagged with the registry's value";
+    EXPECT_EQ (written(), -1);
+
+    registry.setNonAutomatableValue (nullptr, selectedChannel, 1);
+    EXPECT_EQ (written(), 0xF7);
+    registry.setNonAutomatableValue (nullptr, selectedChannel, 1.0);
+    EXPECT_EQ (written(), 0xF7) << "int 1 then double 1.0";
+    registry.setNonAutomatableValue (nullptr, selectedChannel, 1.0);
+    EXPECT_EQ (written(), -1);
+
+    mirror->setRawFromHardware (1); // echo
+    mirror->setRawFromHardware (0); // then a change on the unit
+    mirror->handleUpdateNowIfNeeded();
+
+    const auto value = registry.getNonAutomatableValue (selectedChannel);
+    EXPECT_TRUE (value.isDouble());
+    EXPECT_EQ ((double) value, 0.0);
+}
+
+//==============================================================================
+/** The LO BOOST pair, linked through CHANNEL LINKED, with the real converters. */
+struct LinkedPair : ::testing::Test
+{
+    LinkedPair()
+    {
+        registry.setAutomatableValue (nullptr, channelLinked, 0.0f);
+        registry.setAutomatableValue (nullptr, loBoostCh1, 2.0f);
+        registry.setAutomatableValue (nullptr, loBoostCh2, 3.0f);
+        linker = makeHidStereoLinker (registry, channelLinked, loBoostCh1, loBoostCh2,
+                                      makeHidAutomatableParameter (registry, loBoostCh1),
+                                      makeHidAutomatableParameter (registry, loBoostCh2));
+        linker->pushCurrentValues();
+        answer(); // the first push
+    }
+
+    /** Bytes 12 and 26 of the next answer; 0xEE where nothing was written. */
+    std::pair<int, int> answer()
+    {
+        Payload p {};
+        p[12] = p[26] = 0xEE;
+        linker->writeToReportIfChanged (p.data());
+        return { p[12], p[26] };
+    }
+
+    testing::RegistryFixture fixture;
+    WfParamsManager& registry = fixture.registry;
+    std::unique_ptr<HidStereoLinker> linker;
+};
+
+TEST_F (LinkedPair, UnlinkedChangesStayOnTheirSide)
+{
+    registry.setAutomatableValue (nullptr, loBoostCh2, 4.4f);
+    EXPECT_EQ (answer(), std::make_pair (0xEE, 44));
+}
+
+TEST_F (LinkedPair, LinkingCopiesTheLeftSideAndThenWritesPluginChangesToBoth)
+{
+    registry.setAutomatableValue (nullptr, channelLinked, 1.0f);
+    EXPECT_EQ (answer(), std::make_pair (0xEE, 20));
+
+    registry.setAutomatableValue (nullptr, loBoostCh1, 5.1f);
+    EXPECT_EQ (answer(), std::make_pair (51, 51));
+    registry.setAutomatableValue (nullptr, loBoostCh2, 6.0f);
+    EXPECT_EQ (answer(), std::make_pair (60, 60));
+
+    // CHANNEL LINKED 0.5 rounds to 0 (ties to even): unlinked.
+    registry.setAutomatableValue (nullptr, channelLinked, 0.5f);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 1.0f);
+    EXPECT_EQ (answer(), std::make_pair (10, 0xEE));
+}
+
+TEST_F (LinkedPair, AChangeFromTheUnitIsNotWrittenToTheOtherSide)
+{
+    registry.setAutomatableValue (nullptr, channelLinked, 1.0f);
+    answer();
+    linker->setRawFromHardware (loBoostCh1, 20); // both fields echoed
+    linker->setRawFromHardware (loBoostCh2, 20);
+
+    linker->setRawFromHardware (loBoostCh1, 77);
+    testing::pumpMessages();
+
+    const auto fromUnit = 77 * 0.1f; // tenth steps, computed as the unit's raw steps are
+    EXPECT_EQ (registry.getAutomatableValue (loBoostCh1), fromUnit);
+    EXPECT_EQ (linker->getValue (loBoostCh1), fromUnit);
+    EXPECT_EQ (answer(), std::make_pair (0xEE, 0xEE));
+}
+} // namespace

@@ -1,0 +1,173 @@
+#include "hardware/ORNqHidBridgeChannel.h"
+
+#include "hardware/ORNqHidBridgeHeader.h"
+#include "support/MessagePump.h"
+#include "support/RegistryFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Payload = std::array<juce::uint8, 64>;
+
+constexpr int flagsByte = 40;
+constexpr juce::uint8 linkedBit = 0x02;
+constexpr int gainCh1Byte = 22;
+constexpr int gainCh2Byte = 36;
+
+/** A unit as it reports after leaving the factory: GAIN 0 dB and ENGAGE on, both halves. */
+Payload factoryReport()
+{
+    Payload p {};
+    p[1] = 0x12;
+    p[2] = 0x34;
+    p[gainCh1Byte] = p[gainCh2Byte] = 80;
+    p[25] = p[39] = 0x20;
+    return p;
+}
+
+struct Answer
+{
+    int size = -1;
+    Payload bytes {};
+
+    bool isKeepAlive() const
+    {
+        return size == 64 && std::all_of (bytes.begin(), bytes.end(), [] (auto b)
+                                          { return b == 0; });
+    }
+    bool isSetCommand() const { return size == 64 && bytes[0] == 8; }
+};
+
+/** A unit's header with a one-channel instance's bridge on each half, bound as the unit manager
+    binds them, driven report by report on a clock the test steps. */
+struct SharedUnit : ::testing::Test
+{
+    SharedUnit()
+    {
+        header.setClock ([this]
+                         { return now; });
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto& bridge = channel == 0 ? ch1 : ch2;
+            bridge.setHeader (&header);
+            bridge.setChannel (channel);
+            header.setChannelBridge (&bridge, channel);
+        }
+
+        header.connectionStateChanged (true);
+    }
+
+    ~SharedUnit() override
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            header.setChannelBridge (nullptr, channel);
+    }
+
+    Answer send (const Payload& report)
+    {
+        Answer a;
+        auto* out = a.bytes.data();
+        header.handleReport (report.data(), 64, &out, &a.size);
+        return a;
+    }
+
+    juce::int64 now = 1000000;
+    testing::RegistryFixture left, right; // the CH1 and CH2 instances' registries
+    ORNqHidBridgeHeader header;
+    ORNqHidBridgeChannel ch1 { nullptr, left.registry, [this]
+                               { return now; } };
+    ORNqHidBridgeChannel ch2 { nullptr, right.registry, [this]
+                               { return now; } };
+};
+} // namespace
+
+TEST_F (SharedUnit, CapturesTheFirstReportThenSendsTheSecondHalfsValuesNeverLinked)
+{
+    // The instances hold other gains than the unit, and both run linked.
+    for (auto* r : { &left.registry, &right.registry })
+        r->setAutomatableValue (nullptr, channelLinked, 1.0f);
+
+    const auto range = getAutomatableRange (gainCh1, false);
+    left.registry.setAutomatableValue (nullptr, gainCh1, (float) range.convertFrom0to1 (0.2));
+    right.registry.setAutomatableValue (nullptr, gainCh1, (float) range.convertFrom0to1 (0.9));
+
+    auto report = factoryReport();
+    report[flagsByte] |= linkedBit;
+
+    EXPECT_TRUE (send (report).isKeepAlive()) << "the first report is only stored";
+    EXPECT_EQ (header.getCapturedReport(), report);
+
+    now += 10;
+    const auto push = send (report);
+    ASSERT_TRUE (push.isSetCommand());
+    EXPECT_EQ (push.bytes[flagsByte] & linkedBit, 0);
+    EXPECT_NE (push.bytes[gainCh2Byte], 80) << "CH2's gain";
+    EXPECT_EQ (push.bytes[gainCh1Byte], 80) << "CH2's answer, built from the report, is the one sent";
+    EXPECT_EQ (push.bytes[1], 0x12) << "bytes without a field go back as the unit sent them";
+    EXPECT_EQ (header.getState(), HidBridgeState::running);
+}
+
+TEST_F (SharedUnit, AHoldThroughEitherHalfSilencesBothUntilAPush)
+{
+    const auto report = factoryReport();
+    send (report);
+    now += 10;
+    ASSERT_TRUE (send (report).isSetCommand());
+
+    ch1.holdAndDiscardChanges();
+    right.registry.setAutomatableValue (nullptr, gainCh1, (float) getAutomatableRange (gainCh1, false).convertFrom0to1 (0.7));
+
+    for (int i = 0; i < 30; ++i)
+    {
+        now += 10;
+        EXPECT_FALSE (send (report).isSetCommand()) << "report " << i;
+    }
+
+    ch1.requestPush();
+    now += 10;
+    const auto push = send (report);
+    ASSERT_TRUE (push.isSetCommand());
+    EXPECT_NE (push.bytes[gainCh2Byte], 80);
+}
+
+TEST_F (SharedUnit, WithNothingToSendOneKeepAliveGoesOutPerTenthOfASecondOfSilence)
+{
+    const auto report = factoryReport();
+    send (report);
+    now += 10;
+    ASSERT_TRUE (send (report).isSetCommand());
+
+    // The unit echoes CH2's push; CH1's values were not sent and stay flagged for their re-send,
+    // so the halves are held to keep the count about silence alone.
+    ch1.holdAndDiscardChanges();
+    int keepAlives = 0;
+
+    for (int i = 0; i < 100; ++i) // one second of reports every 10 ms
+    {
+        now += 10;
+        const auto a = send (report);
+        EXPECT_FALSE (a.isSetCommand());
+        keepAlives += a.isKeepAlive() ? 1 : 0;
+    }
+
+    // After each keep-alive, eleven reports pass before the silence exceeds 100 ms again.
+    EXPECT_EQ (keepAlives, 100 / 11);
+}
+
+TEST_F (SharedUnit, ABridgeWithoutAHeaderIgnoresReportsAndRequests)
+{
+    ORNqHidBridgeChannel loose { nullptr, left.registry };
+    loose.setChannel (0);
+
+    const auto report = factoryReport();
+    Answer a;
+    auto* out = a.bytes.data();
+    loose.handleReport (report.data(), 64, &out, &a.size);
+    EXPECT_EQ (a.size, -1);
+
+    loose.holdAndDiscardChanges();
+    loose.requestRecall();
+    EXPECT_EQ (header.getState(), HidBridgeState::captureUnitState);
+}
