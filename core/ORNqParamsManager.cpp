@@ -292,15 +292,7 @@ bool ORNqParamsManager::commandReceived (const WfCommand& command)
 
     if (cmd == cmdPaste)
     {
-        if (snapshots.isClipboardValid())
-        {
-            const ScopedBulkChange bulk (*this);
-
-            for (int id = 0; id < numAutomatableParams; ++id)
-                if (id != snapshot)
-                    setWithGesture (id, snapshots.getClipboardValue (id));
-        }
-
+        pasteFromClipboard();
         return true;
     }
 
