@@ -709,6 +709,20 @@ void WfFftProcessor::run()
     workerPauseAck = true;
 }
 
+void WfFftProcessor::clearWindows()
+{
+    for (auto& window : windows)
+        for (auto& b : window)
+            b.clear();
+
+    for (auto& b : analysisInput)
+        b.clear();
+
+    // The windows restart staggered by one hop each.
+    for (size_t m = 0; m < writePositions.size(); ++m)
+        writePositions[m] = (int) m * hopSize % juce::jmax (1, appliedFftSize);
+}
+
 void WfFftProcessor::performRequestedReset()
 {
     if (takeFlag (correlationClearRequested) && appliedMode.load() == 5)
@@ -726,15 +740,7 @@ void WfFftProcessor::performRequestedReset()
     // Only the consumer side of the FIFO moves, so the audio thread can keep writing.
     fifo->finishedRead (fifo->getNumReady());
 
-    for (auto& window : windows)
-        for (auto& b : window)
-            b.clear();
-
-    for (auto& b : analysisInput)
-        b.clear();
-
-    for (size_t m = 0; m < writePositions.size(); ++m)
-        writePositions[m] = (int) m * hopSize % juce::jmax (1, appliedFftSize);
+    clearWindows();
 }
 
 void WfFftProcessor::updateProviders()
@@ -913,15 +919,7 @@ void WfFftProcessor::resetFifoNow()
     for (auto& b : fifoBuffers)
         b.clear();
 
-    for (auto& window : windows)
-        for (auto& b : window)
-            b.clear();
-
-    for (auto& b : analysisInput)
-        b.clear();
-
-    for (size_t m = 0; m < writePositions.size(); ++m)
-        writePositions[m] = (int) m * hopSize % juce::jmax (1, appliedFftSize);
+    clearWindows();
 }
 
 void WfFftProcessor::clearOutputBuffers()

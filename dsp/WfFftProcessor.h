@@ -214,6 +214,7 @@ private:
     void stopWorker();
 
     // Worker steps
+    void clearWindows();
     void performRequestedReset();
     void updateProviders();
     void appendHop (int start1, int size1, int start2, int size2);
