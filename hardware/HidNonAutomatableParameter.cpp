@@ -87,3 +87,11 @@ std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfPa
     return makeHidNonAutomatableParameter (manager, id, makeNonAutomatableFromRaw (id),
                                            makeNonAutomatableToRaw (id), makeNonAutomatableFieldWriter (id));
 }
+
+std::unique_ptr<HidNonAutomatableParameter> makeBoundHidNonAutomatableParameter (WfParamsManager& manager, int id)
+{
+    auto mirror = makeHidNonAutomatableParameter (manager, id);
+    mirror->setValue (manager.getNonAutomatableValue (id));
+    manager.addNonAutomatableParamListener (mirror.get(), id, true);
+    return mirror;
+}

@@ -55,3 +55,7 @@ std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfPa
 
 /** A mirror with the conversions of its own id's flag. */
 std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfParamsManager& manager, int id);
+
+/** The same mirror, holding the registry's current value and listening to its id (without an
+    initial call-back); its owner removes the listener before destroying it. */
+std::unique_ptr<HidNonAutomatableParameter> makeBoundHidNonAutomatableParameter (WfParamsManager& manager, int id);

@@ -113,15 +113,8 @@ void ORNqHidBridgeChannel::setChannel (int newChannel)
 
     isConnectedSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, isConnected);
 
-    quantizeMirror = makeHidNonAutomatableParameter (registry, quantizeKnobs);
-    selectedChannelMirror = makeHidNonAutomatableParameter (registry, selectedChannel);
-
-    for (auto [mirror, id] : { std::pair (quantizeMirror.get(), (int) quantizeKnobs),
-                               std::pair (selectedChannelMirror.get(), (int) selectedChannel) })
-    {
-        mirror->setValue (registry.getNonAutomatableValue (id));
-        registry.addNonAutomatableParamListener (mirror, id, true);
-    }
+    quantizeMirror = makeBoundHidNonAutomatableParameter (registry, quantizeKnobs);
+    selectedChannelMirror = makeBoundHidNonAutomatableParameter (registry, selectedChannel);
 
     inLevelSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, hardwareInLevelL);
     outLevelSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, hardwareOutLevelL);

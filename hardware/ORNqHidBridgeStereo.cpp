@@ -60,15 +60,8 @@ ORNqHidBridgeStereo::ORNqHidBridgeStereo (ORNqPluginInstance* p, WfParamsManager
 
     isConnectedSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, isConnected);
 
-    quantizeMirror = makeHidNonAutomatableParameter (registry, quantizeKnobs);
-    selectedChannelMirror = makeHidNonAutomatableParameter (registry, selectedChannel);
-
-    for (auto [mirror, id] : { std::pair (quantizeMirror.get(), (int) quantizeKnobs),
-                               std::pair (selectedChannelMirror.get(), (int) selectedChannel) })
-    {
-        mirror->setValue (registry.getNonAutomatableValue (id));
-        registry.addNonAutomatableParamListener (mirror, id, true);
-    }
+    quantizeMirror = makeBoundHidNonAutomatableParameter (registry, quantizeKnobs);
+    selectedChannelMirror = makeBoundHidNonAutomatableParameter (registry, selectedChannel);
 
     for (size_t i = 0; i < levelSetters.size(); ++i)
         levelSetters[i] = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, levelIds[i]);
