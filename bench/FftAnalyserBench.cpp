@@ -177,8 +177,42 @@ void BM_BuildSpectrumPaths (benchmark::State& state)
     }
 }
 
+/** The same frame in another draw mode (1 bars, 2 dots, 3 columns only, 4 correlation, fed
+    with the noise frame as its three spectra). Args: mode, FFT size. */
+void BM_BuildFrameInDrawMode (benchmark::State& state)
+{
+    const auto mode = (int) state.range (0);
+    PreparedAnalyser analyser (1, (int) state.range (1), 2664);
+    analyser.builder.setSourceVisible (0, true);
+    analyser.builder.setDrawMode (mode);
+    analyser.processor.getFrameFunction() (analyser.output, analyser.input);
+
+    const auto build = [&]
+    {
+        if (mode == 4)
+            analyser.builder.buildCorrelationPaths (analyser.output, analyser.output, analyser.output);
+        else
+            analyser.builder.buildFrame (analyser.output);
+    };
+
+    build(); // builds the point grid once
+
+    for (auto _ : state)
+    {
+        build();
+        benchmark::DoNotOptimize (analyser.builder.getColumns (0).data());
+        benchmark::DoNotOptimize (analyser.builder.getPaths()[0].getBounds());
+    }
+}
+
 BENCHMARK (BM_OneMillisecondBudget);
 BENCHMARK (BM_BuildSpectrumPaths)->Arg (65536);
+BENCHMARK (BM_BuildFrameInDrawMode)->ArgsProduct ({ { 1, 2, 3, 4 }, { 65536 } });
+
+BENCH_RATIO ("Chart frame in draw mode 1 (bars) / mode 0", "BM_BuildFrameInDrawMode/1/65536", "BM_BuildSpectrumPaths/65536", 1.5);
+BENCH_RATIO ("Chart frame in draw mode 2 (dots) / mode 0", "BM_BuildFrameInDrawMode/2/65536", "BM_BuildSpectrumPaths/65536", 2.0);
+BENCH_RATIO ("Chart frame in draw mode 3 (columns) / mode 0", "BM_BuildFrameInDrawMode/3/65536", "BM_BuildSpectrumPaths/65536", 1.0);
+BENCH_RATIO ("Chart frame in draw mode 4 (correlation) / mode 0", "BM_BuildFrameInDrawMode/4/65536", "BM_BuildSpectrumPaths/65536", 1.5);
 
 BENCH_RATIO ("Chart frame (N = 65536, 2664 px) / 1 ms", "BM_BuildSpectrumPaths/65536", "BM_OneMillisecondBudget", 1.0);
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -83,6 +84,56 @@ void BM_BareTptStages (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+/** The floor of the job: the same stages, each sample taken through all of a channel's
+    stages before the next, the two channels side by side. Args: stages per channel. */
+template <int stagesPerChannel>
+void BM_BareTptCascade (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto input = makeInput();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::array<std::array<juce::dsp::StateVariableTPTFilter<double>, (size_t) stagesPerChannel>, 2> stages;
+
+    for (auto& channel : stages)
+    {
+        for (size_t k = 0; k < channel.size(); ++k)
+        {
+            const bool highPass = (int) k < (stagesPerChannel + 1) / 2;
+            channel[k].prepare ({ sampleRate, (juce::uint32) blockSize, 1 });
+            channel[k].setType (highPass ? juce::dsp::StateVariableTPTFilterType::highpass : juce::dsp::StateVariableTPTFilterType::lowpass);
+            channel[k].setResonance (1.0 / std::sqrt (2.0));
+            channel[k].setCutoffFrequency (highPass ? 100.0 : 5000.0);
+        }
+    }
+
+    for (auto _ : state)
+    {
+        copyInput (buffer, input);
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            auto l = (double) left[i];
+            auto r = (double) right[i];
+
+            for (size_t k = 0; k < (size_t) stagesPerChannel; ++k)
+            {
+                l = stages[0][k].processSample (0, l);
+                r = stages[1][k].processSample (0, r);
+            }
+
+            left[i] = (float) l;
+            right[i] = (float) r;
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
 /** The engine settled on a slope per side (0 off, 1 = 12, 2 = 24 dB/oct). Args: hp, lp. */
 void BM_EngineSteady (benchmark::State& state)
 {
@@ -142,16 +193,21 @@ BENCHMARK (BM_BareTptStages)->DenseRange (1, 4);
 BENCHMARK (BM_EngineSteady)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (BM_EngineNewCutoffEveryBlock)->Args ({ 1, 1 })->Args ({ 2, 2 });
 
-// Steady state: the same stage count of bare stages (off/off has none to compare with).
-BENCH_RATIO ("engine steady, hp off / lp 12 vs 1 bare stage", "BM_EngineSteady/0/1", "BM_BareTptStages/1", 1.3);
-BENCH_RATIO ("engine steady, hp off / lp 24 vs 2 bare stages", "BM_EngineSteady/0/2", "BM_BareTptStages/2", 1.3);
-BENCH_RATIO ("engine steady, hp 12 / lp off vs 1 bare stage", "BM_EngineSteady/1/0", "BM_BareTptStages/1", 1.3);
-BENCH_RATIO ("engine steady, hp 12 / lp 12 vs 2 bare stages", "BM_EngineSteady/1/1", "BM_BareTptStages/2", 1.3);
-BENCH_RATIO ("engine steady, hp 12 / lp 24 vs 3 bare stages", "BM_EngineSteady/1/2", "BM_BareTptStages/3", 1.3);
-BENCH_RATIO ("engine steady, hp 24 / lp off vs 2 bare stages", "BM_EngineSteady/2/0", "BM_BareTptStages/2", 1.3);
-BENCH_RATIO ("engine steady, hp 24 / lp 12 vs 3 bare stages", "BM_EngineSteady/2/1", "BM_BareTptStages/3", 1.3);
-BENCH_RATIO ("engine steady, hp 24 / lp 24 vs 4 bare stages", "BM_EngineSteady/2/2", "BM_BareTptStages/4", 1.3);
+BENCHMARK_TEMPLATE (BM_BareTptCascade, 1);
+BENCHMARK_TEMPLATE (BM_BareTptCascade, 2);
+BENCHMARK_TEMPLATE (BM_BareTptCascade, 3);
+BENCHMARK_TEMPLATE (BM_BareTptCascade, 4);
 
-// The transition path against the steady baseline of the same slopes.
-BENCH_RATIO ("engine, new cutoff every block, 12/12 vs 2 bare stages", "BM_EngineNewCutoffEveryBlock/1/1", "BM_BareTptStages/2", 4.0);
-BENCH_RATIO ("engine, new cutoff every block, 24/24 vs 4 bare stages", "BM_EngineNewCutoffEveryBlock/2/2", "BM_BareTptStages/4", 4.0);
+// Steady state against the floor: the same stages as a per-sample cascade (off/off has none).
+BENCH_RATIO ("engine steady, hp off / lp 12 vs 1-stage cascade", "BM_EngineSteady/0/1", "BM_BareTptCascade<1>", 1.3);
+BENCH_RATIO ("engine steady, hp off / lp 24 vs 2-stage cascade", "BM_EngineSteady/0/2", "BM_BareTptCascade<2>", 1.3);
+BENCH_RATIO ("engine steady, hp 12 / lp off vs 1-stage cascade", "BM_EngineSteady/1/0", "BM_BareTptCascade<1>", 1.3);
+BENCH_RATIO ("engine steady, hp 12 / lp 12 vs 2-stage cascade", "BM_EngineSteady/1/1", "BM_BareTptCascade<2>", 1.3);
+BENCH_RATIO ("engine steady, hp 12 / lp 24 vs 3-stage cascade", "BM_EngineSteady/1/2", "BM_BareTptCascade<3>", 1.3);
+BENCH_RATIO ("engine steady, hp 24 / lp off vs 2-stage cascade", "BM_EngineSteady/2/0", "BM_BareTptCascade<2>", 1.3);
+BENCH_RATIO ("engine steady, hp 24 / lp 12 vs 3-stage cascade", "BM_EngineSteady/2/1", "BM_BareTptCascade<3>", 1.3);
+BENCH_RATIO ("engine steady, hp 24 / lp 24 vs 4-stage cascade", "BM_EngineSteady/2/2", "BM_BareTptCascade<4>", 1.3);
+
+// The automated path (glides and cross-fades on every block) against the same floor.
+BENCH_RATIO ("engine, new cutoff every block, 12/12 vs 2-stage cascade", "BM_EngineNewCutoffEveryBlock/1/1", "BM_BareTptCascade<2>", 2.0);
+BENCH_RATIO ("engine, new cutoff every block, 24/24 vs 4-stage cascade", "BM_EngineNewCutoffEveryBlock/2/2", "BM_BareTptCascade<4>", 2.0);

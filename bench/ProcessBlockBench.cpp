@@ -1,6 +1,6 @@
 // The whole audio path of the processor against the filter engine alone.
 #include "BenchSupport.h"
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -128,3 +128,7 @@ BENCHMARK (BM_EngineAlone)->Arg (64)->Arg (512)->Arg (2048);
 BENCH_RATIO ("processBlock vs engine alone, 512 samples", "BM_ProcessBlock/512", "BM_EngineAlone/512", 1.15);
 BENCH_RATIO ("processBlock vs engine alone, 64 samples", "BM_ProcessBlock/64", "BM_EngineAlone/64", 1.15);
 BENCH_RATIO ("processBlock vs engine alone, 2048 samples", "BM_ProcessBlock/2048", "BM_EngineAlone/2048", 1.15);
+
+// The whole path (block copies for the analyser, meter feed, both channels' filters) against
+// the floor of its filtering: both channels' four stages as a per-sample cascade.
+BENCH_RATIO ("processBlock 24/24 vs 4-stage cascade, 512 samples", "BM_ProcessBlock/512", "BM_BareTptCascade<4>", 1.5);

@@ -1,6 +1,6 @@
 #include "core/ORNqParamsManager.h"
 
-#include "core/ORNqPluginInstance.h"
+#include "core/ORNqProcessorServices.h"
 #include "core/SharedConstants.h"
 
 #include <cmath>
@@ -33,7 +33,7 @@ int roundToInt (float x) noexcept
 //==============================================================================
 // The processor is still being built: it is only remembered here, and the registry base
 // learns its AudioProcessor part once that exists.
-ORNqParamsManager::ORNqParamsManager (ORNqPluginInstance* p)
+ORNqParamsManager::ORNqParamsManager (ORNqProcessorServices* p)
     : WfParamsManager (nullptr), processor (p)
 {
     for (int id = 0; id < numAutomatableParams; ++id)

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class ORNqPluginInstance;
+class ORNqProcessorServices;
 
 /** The registry filled with this product's 31 automatable and 65 non-automatable parameters,
     with the product's rules on top of the registry's setters. */
@@ -23,7 +23,7 @@ class ORNqParamsManager : public WfParamsManager,
 {
 public:
     /** Only keeps the processor: it is itself still being built. */
-    explicit ORNqParamsManager (ORNqPluginInstance* processor);
+    explicit ORNqParamsManager (ORNqProcessorServices* processor);
     ~ORNqParamsManager() override;
 
     void setAutomatableValue (AutomatableParamListener* source, int id, float value) override;
@@ -59,6 +59,9 @@ public:
     juce::ValueTree createStateTree() const;
     /** Applies saved bytes; unreadable data changes nothing. */
     void setStateFromData (const void* data, int size, bool fromPresetFile);
+    /** Any thread: the automatable values that applying these bytes now would set, computed
+        without changing anything. False for bytes that are no state of this plug-in. */
+    bool getValuesStateWouldApply (const void* data, int size, std::array<float, numAutomatableParams>& values) const;
     void resetToDefaults();
     void pasteFromClipboard();
     void pasteToAllSnapshots();
@@ -85,7 +88,7 @@ private:
     void applyUndoState();
     void setWithGesture (int id, float value);
 
-    ORNqPluginInstance* processor;
+    ORNqProcessorServices* processor;
     ORNqUndoManager undoHistory { this };
     ORNqSnapshotBank snapshots { this };
     std::vector<std::unique_ptr<ThreadBarierNonAutomatableParameter>> setters;

@@ -35,14 +35,19 @@ float ORNqSnapshotBank::getValue (int id, int snapshot) const noexcept
 
 void ORNqSnapshotBank::setValue (int id, float value, int snapshot) noexcept
 {
-    if (isId (id) && isSnapshot (snapshot))
-        rows[(size_t) snapshot][(size_t) id] = value;
+    if (! isId (id) || ! isSnapshot (snapshot))
+        return;
+
+    const juce::ScopedLock sl (getRowLock());
+    rows[(size_t) snapshot][(size_t) id] = value;
 }
 
 void ORNqSnapshotBank::setValueInAllSnapshots (int id, float value) noexcept
 {
     if (!isId (id))
         return;
+
+    const juce::ScopedLock sl (getRowLock());
 
     for (auto& row : rows)
         row[(size_t) id] = value;
@@ -55,9 +60,12 @@ void ORNqSnapshotBank::setCurrentValue (int id, float value) noexcept
 
     if (id != AutomatableParamId::snapshot)
     {
+        const juce::ScopedLock sl (getRowLock());
         rows[(size_t) current][(size_t) id] = value;
         return;
     }
+
+    const juce::ScopedLock sl (getRowLock());
 
     // Clamped before the truncation: a value beyond int's range (or NaN) must not reach the
     // conversion, and the host may send anything.

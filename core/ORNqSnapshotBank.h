@@ -6,7 +6,9 @@
 #include <array>
 
 /** The 32 snapshots of all automatable values and the one-row clipboard. A plain store: the
-    parameter set decides when rows are written, selected and recalled. Message thread. */
+    parameter set decides when rows are written, selected and recalled. Message thread; the
+    rows are written under the owner's value lock, so that a state writer on another thread
+    holding that lock copies them whole. */
 class ORNqSnapshotBank
 {
 public:
@@ -39,7 +41,10 @@ private:
 
     using Row = std::array<float, numIds>;
 
+    const juce::CriticalSection& getRowLock() const noexcept { return owner != nullptr ? owner->getValueLock() : ownLock; }
+
     WfParamsManager* owner;
+    juce::CriticalSection ownLock;
     Row clipboard {};
     std::array<Row, numSnapshots> rows {};
     bool clipboardValid = false;

@@ -3,6 +3,8 @@
 #include "core/ORNqParamsManager.h"
 #include "core/PluginStateTree.h"
 
+#include <array>
+
 PluginStateHandOver::PluginStateHandOver (ORNqParamsManager& p) : params (p) {}
 
 PluginStateHandOver::~PluginStateHandOver()
@@ -32,12 +34,20 @@ void PluginStateHandOver::setState (const void* data, int size)
 
     // Checked here rather than when applied: bytes that would change nothing must not stand
     // in for the current state in a get-state that comes before the message thread.
-    if (PluginStateTree::getLayout (PluginStateTree::read (data, (size_t) size)) == PluginStateTree::Layout::unknown)
+    std::array<float, numAutomatableParams> values;
+
+    if (! params.getValuesStateWouldApply (data, size, values))
         return;
 
     {
         const std::lock_guard<std::mutex> guard (pendingLock);
         pending.emplace_back (data, (size_t) size);
+
+        // A host reads its parameters back as soon as this returns: they show the loaded
+        // values at once, and the registry follows when the message thread applies the state.
+        for (int id = 0; id < numAutomatableParams; ++id)
+            if (auto* parameter = params.getDawParameter (id))
+                parameter->showValueAhead (values[(size_t) id]);
     }
 
     triggerAsyncUpdate();

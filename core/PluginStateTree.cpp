@@ -2,6 +2,7 @@
 
 #include "core/ORNqParamsManager.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -534,9 +535,80 @@ std::optional<juce::var> toNonAutomatableValue (int id, const juce::var& loaded)
 // State and bulk operations of the product parameter set. They live here, beside the format
 // they read and write.
 
+namespace
+{
+/** Calls back with (row, id, value) for every usable "PARAM" of the tree's "SNAPSHOT" nodes, in
+    the tree's order. */
+template <typename Callback>
+void forEachLoadedRowValue (const juce::ValueTree& tree, Callback&& callback)
+{
+    using namespace PluginStateTree;
+    const auto oldLayout = getLayout (tree) == Layout::old;
+
+    for (const auto& child : tree)
+    {
+        if (! child.hasType (snapshotType))
+            continue;
+
+        const auto row = child.hasProperty (snapNoProperty) ? toIndex (child[snapNoProperty]) : std::optional<int> (0);
+
+        if (! row.has_value() || ! juce::isPositiveAndBelow (*row, numSnapshots))
+            continue;
+
+        for (int position = 0; position < child.getNumChildren(); ++position)
+        {
+            const auto param = child.getChild (position);
+
+            if (! param.hasType (paramType))
+                continue;
+
+            const auto id = param.hasProperty (paramIdProperty) ? toIndex (param[paramIdProperty]) : std::optional<int> (position);
+
+            if (! id.has_value() || ! juce::isPositiveAndBelow (*id, (int) numAutomatableParams))
+                continue;
+
+            // A missing value takes the default of the parameter at that position, which is
+            // a value, never a choice index.
+            const auto value = param.hasProperty (valueProperty)
+                                   ? toAutomatableValue (*id, param[valueProperty], oldLayout)
+                                   : toAutomatableValue (*id, getParamDefaultValue (position), false);
+
+            if (value.has_value())
+                callback (*row, *id, *value);
+        }
+    }
+}
+
+/** The row a loaded state applies: the one its row 0 names at "SNAPSHOT", else the current one. */
+int getRowToApply (float savedSnapshot, int currentSnapshot) noexcept
+{
+    return (savedSnapshot > -1.0f && savedSnapshot < (float) PluginStateTree::numSnapshots) ? (int) savedSnapshot
+                                                                                           : currentSnapshot;
+}
+} // namespace
+
 juce::ValueTree ORNqParamsManager::createStateTree() const
 {
     using namespace PluginStateTree;
+
+    // The host may ask on any thread while the message thread changes values: everything is
+    // copied in one go under the value lock, so the state is one moment's, and no text is read
+    // while it is being replaced. The tree is built after the lock is given back.
+    std::array<std::array<float, numAutomatableParams>, numSnapshots> rows;
+    const auto& writtenIds = getWrittenNonAutomatableIds();
+    std::vector<juce::var> settingValues;
+    settingValues.reserve ((size_t) writtenIds.size());
+
+    {
+        const juce::ScopedLock sl (getValueLock());
+
+        for (int row = 0; row < numSnapshots; ++row)
+            for (int id = 0; id < numAutomatableParams; ++id)
+                rows[(size_t) row][(size_t) id] = snapshots.getValue (id, row);
+
+        for (auto id : writtenIds)
+            settingValues.push_back (getNonAutomatableValue (id));
+    }
 
     juce::ValueTree root (currentRootType);
 
@@ -550,7 +622,7 @@ juce::ValueTree ORNqParamsManager::createStateTree() const
             juce::ValueTree param (paramType);
             param.setProperty (nameProperty, getAutomatableParamName (id, false), nullptr);
             param.setProperty (paramIdProperty, id, nullptr);
-            param.setProperty (valueProperty, (double) snapshots.getValue (id, row), nullptr);
+            param.setProperty (valueProperty, (double) rows[(size_t) row][(size_t) id], nullptr);
             snapshotNode.appendChild (param, nullptr);
         }
 
@@ -559,12 +631,13 @@ juce::ValueTree ORNqParamsManager::createStateTree() const
 
     juce::ValueTree settings (settingsType);
 
-    for (auto id : getWrittenNonAutomatableIds())
+    for (int i = 0; i < writtenIds.size(); ++i)
     {
+        const auto id = writtenIds.getUnchecked (i);
         juce::ValueTree setting (nonAutomatableType);
         setting.setProperty (nameProperty, getNonAutomatableParamName (id), nullptr);
         setting.setProperty (paramIdProperty, id, nullptr);
-        setting.setProperty (valueProperty, getNonAutomatableValue (id).clone(), nullptr);
+        setting.setProperty (valueProperty, settingValues[(size_t) i].clone(), nullptr);
         settings.appendChild (setting, nullptr);
     }
 
@@ -590,38 +663,11 @@ void ORNqParamsManager::setStateFromData (const void* data, int size, bool fromP
     const auto noUnitRemembered = (juce::int64) getNonAutomatableValue (connectedDevSn) == 0;
     std::map<int, juce::var> settings;
 
+    forEachLoadedRowValue (tree, [this] (int row, int id, float value) { snapshots.setValue (id, value, row); });
+
     for (const auto& child : tree)
     {
-        if (child.hasType (snapshotType))
-        {
-            const auto row = child.hasProperty (snapNoProperty) ? toIndex (child[snapNoProperty]) : std::optional<int> (0);
-
-            if (! row.has_value() || ! juce::isPositiveAndBelow (*row, numSnapshots))
-                continue;
-
-            for (int position = 0; position < child.getNumChildren(); ++position)
-            {
-                const auto param = child.getChild (position);
-
-                if (! param.hasType (paramType))
-                    continue;
-
-                const auto id = param.hasProperty (paramIdProperty) ? toIndex (param[paramIdProperty]) : std::optional<int> (position);
-
-                if (! id.has_value() || ! juce::isPositiveAndBelow (*id, (int) numAutomatableParams))
-                    continue;
-
-                // A missing value takes the default of the parameter at that position, which is
-                // a value, never a choice index.
-                const auto value = param.hasProperty (valueProperty)
-                                       ? toAutomatableValue (*id, param[valueProperty], layout == Layout::old)
-                                       : toAutomatableValue (*id, getParamDefaultValue (position), false);
-
-                if (value.has_value())
-                    snapshots.setValue (*id, *value, *row);
-            }
-        }
-        else if (child.hasType (settingsType))
+        if (child.hasType (settingsType))
         {
             for (const auto& setting : child)
             {
@@ -646,9 +692,7 @@ void ORNqParamsManager::setStateFromData (const void* data, int size, bool fromP
     // schedules cancelled, then the link, then the rest. With the loading flag set, switching
     // the link on does not copy one channel over the other; the bulk guard keeps the linkers
     // from mirroring the two channels onto each other.
-    const auto savedSnapshot = snapshots.getValue (snapshot, 0);
-    const auto row = (savedSnapshot > -1.0f && savedSnapshot < (float) numSnapshots) ? (int) savedSnapshot
-                                                                                      : snapshots.getCurrentSnapshot();
+    const auto row = getRowToApply (snapshots.getValue (snapshot, 0), snapshots.getCurrentSnapshot());
     std::array<float, numAutomatableParams> values {};
 
     for (int id = 0; id < numAutomatableParams; ++id)
@@ -690,6 +734,40 @@ void ORNqParamsManager::setStateFromData (const void* data, int size, bool fromP
             setter->setValue (value);
         }
     }
+}
+
+bool ORNqParamsManager::getValuesStateWouldApply (const void* data, int size, std::array<float, numAutomatableParams>& values) const
+{
+    using namespace PluginStateTree;
+
+    if (data == nullptr || size <= 0)
+        return false;
+
+    const auto tree = read (data, (size_t) size);
+
+    if (getLayout (tree) == Layout::unknown)
+        return false;
+
+    // The bank as it would stand after the load: rows the state lacks keep their values.
+    std::array<std::array<float, numAutomatableParams>, numSnapshots> rows;
+    int currentRow = 0;
+
+    {
+        const juce::ScopedLock sl (getValueLock());
+
+        for (int row = 0; row < numSnapshots; ++row)
+            for (int id = 0; id < numAutomatableParams; ++id)
+                rows[(size_t) row][(size_t) id] = snapshots.getValue (id, row);
+
+        currentRow = snapshots.getCurrentSnapshot();
+    }
+
+    forEachLoadedRowValue (tree, [&rows] (int row, int id, float value) { rows[(size_t) row][(size_t) id] = value; });
+
+    const auto row = getRowToApply (rows[0][(size_t) snapshot], currentRow);
+    values = rows[(size_t) row];
+    values[(size_t) snapshot] = (float) row;
+    return true;
 }
 
 void ORNqParamsManager::resetToDefaults()

@@ -1,6 +1,7 @@
 #include "core/PresetManager.h"
 
-#include "core/ORNqPluginInstance.h"
+#include "core/ORNqParamsManager.h"
+#include "core/ORNqProcessorServices.h"
 #include "core/PluginStateTree.h"
 
 #include <FactoryBankData.h>
@@ -51,10 +52,10 @@ bool isPlainFileName (const juce::String& name)
     return name.isNotEmpty() && name != "." && name != ".." && name == juce::File::createLegalFileName (name);
 }
 
-void writeStateToFile (ORNqPluginInstance& processor, const juce::File& target)
+void writeStateToFile (ORNqProcessorServices& processor, const juce::File& target)
 {
     juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    processor.getAudioProcessor().getStateInformation (state);
     writeFileAtomically (target, state.getData(), state.getSize());
 }
 
@@ -200,7 +201,7 @@ void installDefaultPresets()
 }
 
 //==============================================================================
-void loadPresetFile (ORNqPluginInstance& processor, const juce::File& file)
+void loadPresetFile (ORNqProcessorServices& processor, const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
@@ -226,7 +227,7 @@ void loadPresetFile (ORNqPluginInstance& processor, const juce::File& file)
         "It could be corrupt, from another Wrenfold plug-in, or it was written by an incompatible version of this plug-in.");
 }
 
-void launchSavePresetChooser (ORNqPluginInstance& processor)
+void launchSavePresetChooser (ORNqProcessorServices& processor)
 {
     auto& ui = processor.getPresetUserInterface();
     ui.launchChooser ({ "Save preset...",
@@ -236,7 +237,7 @@ void launchSavePresetChooser (ORNqPluginInstance& processor)
                       [&processor] (const juce::File& chosen) { savePresetToChosenFile (processor, chosen); });
 }
 
-void launchLoadPresetChooser (ORNqPluginInstance& processor)
+void launchLoadPresetChooser (ORNqProcessorServices& processor)
 {
     auto& ui = processor.getPresetUserInterface();
     ui.launchChooser ({ "Load preset...",
@@ -246,7 +247,7 @@ void launchLoadPresetChooser (ORNqPluginInstance& processor)
                       [&processor] (const juce::File& chosen) { loadPresetFromChosenFile (processor, chosen); });
 }
 
-void savePresetToChosenFile (ORNqPluginInstance& processor, const juce::File& chosen)
+void savePresetToChosenFile (ORNqProcessorServices& processor, const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
         return;
@@ -269,7 +270,7 @@ void savePresetToChosenFile (ORNqPluginInstance& processor, const juce::File& ch
     writeStateToFile (processor, target);
 }
 
-void loadPresetFromChosenFile (ORNqPluginInstance& processor, const juce::File& chosen)
+void loadPresetFromChosenFile (ORNqProcessorServices& processor, const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
         return;
@@ -277,5 +278,5 @@ void loadPresetFromChosenFile (ORNqPluginInstance& processor, const juce::File& 
     juce::MemoryBlock bytes;
 
     if (readPresetFile (chosen, bytes))
-        processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        processor.getAudioProcessor().setStateInformation (bytes.getData(), (int) bytes.getSize());
 }

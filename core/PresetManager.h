@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class ORNqPluginInstance;
+class ORNqProcessorServices;
 
 /** What the preset commands show on screen: the file choosers, the warning and the question
     before replacing a file. The plug-in uses JUCE's windows; tests put in their own and drive
@@ -50,7 +50,7 @@ void findPresetFiles (const juce::File& folder, juce::Array<juce::File>& list);
 
 /** Loads a preset chosen from the preset menu. A file of another kind, or one written by
     another plug-in, brings up a warning instead; unreadable files are ignored. */
-void loadPresetFile (ORNqPluginInstance& processor, const juce::File& file);
+void loadPresetFile (ORNqProcessorServices& processor, const juce::File& file);
 
 /** Writes every factory preset that has no file yet into the preset folder. */
 void installDefaultPresets();
@@ -65,17 +65,17 @@ juce::MemoryBlock getFactoryBank();
 
 /** The "Save preset" and "Load preset" commands: open the chooser of the processor's preset
     user interface; the results go to the two handlers below. */
-void launchSavePresetChooser (ORNqPluginInstance& processor);
-void launchLoadPresetChooser (ORNqPluginInstance& processor);
+void launchSavePresetChooser (ORNqProcessorServices& processor);
+void launchLoadPresetChooser (ORNqProcessorServices& processor);
 
 /** Writes the processor's state to the chosen file with the preset extension. When that
     changes the name and a file of the new name exists, which the chooser did not ask about,
     the user is asked first. An empty File (a cancelled chooser) does nothing. */
-void savePresetToChosenFile (ORNqPluginInstance& processor, const juce::File& chosen);
+void savePresetToChosenFile (ORNqProcessorServices& processor, const juce::File& chosen);
 
 /** Loads the chosen file as host state: every layout of this plug-in's state is accepted,
     anything else ignored without a message. An empty File does nothing. */
-void loadPresetFromChosenFile (ORNqPluginInstance& processor, const juce::File& chosen);
+void loadPresetFromChosenFile (ORNqProcessorServices& processor, const juce::File& chosen);
 
 /** The bytes of a preset file, or nothing when it cannot be read or is far larger than any
     state of this plug-in. */

@@ -21,6 +21,8 @@ public:
     const juce::Font bold = makeEmbeddedFont (WfResources::DejaVuSansBold_ttf, WfResources::DejaVuSansBold_ttfSize)
                                 .withExtraKerningFactor (0.06f);
     const juce::Font regular = makeEmbeddedFont (WfResources::DejaVuSans_ttf, WfResources::DejaVuSans_ttfSize);
+    const juce::Font condensedBold = makeEmbeddedFont (WfResources::DejaVuSansCondensedBold_ttf,
+                                                       WfResources::DejaVuSansCondensedBold_ttfSize);
 
     JUCE_DECLARE_SINGLETON (EmbeddedFonts, false)
     JUCE_DECLARE_NON_COPYABLE (EmbeddedFonts)
@@ -37,4 +39,9 @@ const juce::Font& getFontBold()
 const juce::Font& getFontRegular()
 {
     return EmbeddedFonts::getInstance()->regular;
+}
+
+const juce::Font& getFontCondensedBold()
+{
+    return EmbeddedFonts::getInstance()->condensedBold;
 }

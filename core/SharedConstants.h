@@ -48,3 +48,6 @@ const juce::Font& getFontBold();
 
 /** The embedded regular face of the same family. */
 const juce::Font& getFontRegular();
+
+/** The embedded condensed bold face, used by the menu strip's text buttons. */
+const juce::Font& getFontCondensedBold();

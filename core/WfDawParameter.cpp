@@ -45,6 +45,11 @@ void WfDawParameter::setName (const juce::String& newName)
     name.store (names.add (new juce::String (newName)));
 }
 
+void WfDawParameter::showValueAhead (float plainValue)
+{
+    value.store (normalise (plainValue));
+}
+
 juce::String WfDawParameter::getName (int) const
 {
     return *name.load();

@@ -19,6 +19,10 @@ public:
     /** Any thread: swaps in the host's name without a lock. */
     void setName (const juce::String& newName);
 
+    /** Any thread: the value the host reads from now on, ahead of the registry, which will be
+        set to it on the message thread by whoever called this (a state being loaded). */
+    void showValueAhead (float plainValue);
+
     int getId() const noexcept { return id; }
     const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
 

@@ -64,12 +64,16 @@ juce::AudioProcessorParameter* WfParamsManager::getHostParameter (int id) const 
 
 float WfParamsManager::getAutomatableValue (int id) const noexcept
 {
-    return isAutomatableId (id) ? automatableParams.getUnchecked (id)->value : 0.0f;
+    return isAutomatableId (id) ? automatableParams.getUnchecked (id)->value.load() : 0.0f;
 }
 
 juce::var WfParamsManager::getNonAutomatableValue (int id) const
 {
-    return isNonAutomatableId (id) ? nonAutomatableParams.getUnchecked (id)->value : juce::var (-1);
+    if (! isNonAutomatableId (id))
+        return juce::var (-1);
+
+    const juce::ScopedLock sl (valueLock);
+    return nonAutomatableParams.getUnchecked (id)->value;
 }
 
 void WfParamsManager::setAutomatableValue (AutomatableParamListener* source, int id, float value)
@@ -125,11 +129,18 @@ void WfParamsManager::setNonAutomatableValue (NonAutomatableParamListener* sourc
         return;
 
     auto* record = nonAutomatableParams.getUnchecked (id);
-    record->value = value.clone();
+    auto stored = value.clone();
+
+    {
+        // The value replaced is released under the lock too: a state writer on another
+        // thread may be copying it.
+        const juce::ScopedLock sl (valueLock);
+        std::swap (record->value, stored);
+        stored = record->value;
+    }
 
     // A nested set of this id stores its value at once, but the rest of this pass is still
     // told the value it started with.
-    const auto stored = record->value;
 
     for (int i = 0; i < record->listeners.size(); ++i)
         if (auto* listener = record->listeners.getUnchecked (i); listener != source)
@@ -145,7 +156,7 @@ void WfParamsManager::addAutomatableParamListener (AutomatableParamListener* lis
     record->listeners.addIfNotAlreadyThere (listener);
 
     if (! skipInitialCallback)
-        listener->automatableParamChangedWithSource (nullptr, id, record->value);
+        listener->automatableParamChangedWithSource (nullptr, id, record->value.load());
 }
 
 void WfParamsManager::removeAutomatableParamListener (AutomatableParamListener* listener, int id)
@@ -163,7 +174,7 @@ void WfParamsManager::addNonAutomatableParamListener (NonAutomatableParamListene
     record->listeners.addIfNotAlreadyThere (listener);
 
     if (! skipInitialCallback)
-        listener->nonAutomatableParamChanged (id, record->value);
+        listener->nonAutomatableParamChanged (id, getNonAutomatableValue (id));
 }
 
 void WfParamsManager::removeNonAutomatableParamListener (NonAutomatableParamListener* listener, int id)

@@ -41,7 +41,7 @@ public:
         juce::Array<AutomatableParamListener*> listeners;
         WfParamsManager& owner;
         int id;
-        float value = 0.0f;
+        std::atomic<float> value { 0.0f }; // written on the message thread, read anywhere
         int gestureCount = 0;
         bool timedGestureOpen = false;
     };
@@ -68,7 +68,13 @@ public:
     juce::AudioProcessorParameter* getHostParameter (int id) const noexcept;
 
     float getAutomatableValue (int id) const noexcept;
+    /** Any thread: a copy taken under the value lock. */
     juce::var getNonAutomatableValue (int id) const;
+
+    /** Held by the message thread while it replaces a value that a saved state holds (the
+        non-automatable values here, the snapshot rows of the product's set), and by a
+        state writer on another thread while it copies them. Never held around a listener call. */
+    const juce::CriticalSection& getValueLock() const noexcept { return valueLock; }
 
     void addAutomatableParamListener (AutomatableParamListener* listener, int id, bool skipInitialCallback);
     void removeAutomatableParamListener (AutomatableParamListener* listener, int id);
@@ -88,6 +94,7 @@ private:
     void notifyGesture (AutomatableParamListener* source, int id, bool starting);
 
     juce::AudioProcessor* processor;
+    juce::CriticalSection valueLock;
     juce::OwnedArray<AutomatableParameter> automatableParams;
     juce::OwnedArray<NonAutomatableParameter> nonAutomatableParams;
 

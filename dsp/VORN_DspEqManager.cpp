@@ -24,6 +24,11 @@ VORN_DspEqManager::VORN_DspEqManager (ORNqParamsManager& r, const juce::AudioPro
 {
     for (auto& mode : auditionMode)
         mode.store (auditionNone);
+
+    // Registered here, on the thread that builds the instance, and never from the host's
+    // prepare call: the registry's listener lists are walked by the message thread and must
+    // not grow under it.
+    addParameterListeners();
 }
 
 VORN_DspEqManager::~VORN_DspEqManager()
@@ -34,7 +39,20 @@ VORN_DspEqManager::~VORN_DspEqManager()
 void VORN_DspEqManager::prepareToPlay (double sampleRate, int numChannels, int blockSize)
 {
     engine.prepare (sampleRate, numChannels, blockSize);
-    addParameterListeners();
+    pushCurrentValues();
+}
+
+void VORN_DspEqManager::pushCurrentValues()
+{
+    // Every current value reaches the engine again, in registration order, without touching
+    // the registry's lists. A running audition is passed on; only the message thread starts or
+    // ends one.
+    if ((bool) registry.getNonAutomatableValue (auditingOption))
+        for (auto id : { filterAuditionLeft, filterAuditionRight })
+            nonAutomatableParamChanged (id, registry.getNonAutomatableValue (id));
+
+    for (auto id : automatableIds)
+        automatableParamChanged (id, registry.getAutomatableValue (id));
 }
 
 void VORN_DspEqManager::addParameterListeners()

@@ -26,16 +26,17 @@ public:
         auditionHiCut
     };
 
-    /** Registers nothing: the first prepare does. The owner bounds the engine's cutoffs. */
+    /** Registers every listener with an immediate call. The owner bounds the engine's cutoffs. */
     VORN_DspEqManager (ORNqParamsManager& registry, const juce::AudioProcessor* owner);
     ~VORN_DspEqManager() override;
 
-    /** Host thread. Prepares the engine, then registers every listener with an immediate
-        call, so the engine receives every current value again. */
+    /** Host thread. Prepares the engine, then hands it every current value again. */
     void prepareToPlay (double sampleRate, int numChannels, int blockSize);
 
     void addParameterListeners();
     void removeParameterListeners();
+    /** The calls the listeners would get for every current value, without registering. */
+    void pushCurrentValues();
 
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer) noexcept;

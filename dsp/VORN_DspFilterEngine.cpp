@@ -136,10 +136,139 @@ void VORN_DspFilterEngine::processBlockPart (juce::AudioBuffer<float>& buffer) n
             gain.renderBlock (n);
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain.getBlockValues(), n);
         }
+    }
 
+    if (processSteadyCascade (buffer, channels))
+        return;
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
         hpf.processor[(size_t) ch](buffer, ch);
         lpf.processor[(size_t) ch](buffer, ch);
     }
+}
+
+//==============================================================================
+namespace
+{
+/** The stages of one channel in the order the signal meets them (high-pass first), and what
+    each gave for the last sample. */
+struct ChannelCascade
+{
+    float* data = nullptr;
+    std::array<DspFilterSection::Stage*, 4> stages {};
+    std::array<double, 4> last {};
+};
+
+/** One sample through all of a channel's stages, then the next. Each stage's output is rounded
+    to single precision, as when each stage runs over the block on its own, so the result is the
+    same to the bit; but the processor can now overlap the stages' (and the channels')
+    feedback paths instead of waiting on one stage's at a time. */
+template <int numStages, int numChannels>
+void runCascade (std::array<ChannelCascade, 2>& channels, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& cascade = channels[(size_t) c];
+            auto y = (double) cascade.data[i];
+
+            for (int k = 0; k < numStages; ++k)
+            {
+                y = (double) (float) cascade.stages[(size_t) k]->processSample (0, y);
+                cascade.last[(size_t) k] = y;
+            }
+
+            cascade.data[i] = (float) y;
+        }
+    }
+}
+
+template <int numChannels>
+void runCascade (std::array<ChannelCascade, 2>& channels, int numStages, int n) noexcept
+{
+    switch (numStages)
+    {
+        case 1: runCascade<1, numChannels> (channels, n); break;
+        case 2: runCascade<2, numChannels> (channels, n); break;
+        case 3: runCascade<3, numChannels> (channels, n); break;
+        case 4: runCascade<4, numChannels> (channels, n); break;
+        default: break;
+    }
+}
+} // namespace
+
+int VORN_DspFilterEngine::getSteadyStageCount (const DspFilterSection& s, int ch) const noexcept
+{
+    switch (s.appliedSlope[(size_t) ch])
+    {
+        case slope12: return 1;
+        case slope24: return 2;
+        default: return 0;
+    }
+}
+
+bool VORN_DspFilterEngine::processSteadyCascade (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    std::array<ChannelCascade, 2> cascades;
+    std::array<int, 2> numStages {};
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto c = (size_t) ch;
+
+        if (hpf.transition[c] != 0 || lpf.transition[c] != 0)
+            return false;
+
+        auto& cascade = cascades[c];
+        cascade.data = buffer.getWritePointer (ch);
+        int k = 0;
+
+        for (auto* s : { &hpf, &lpf })
+        {
+            const auto count = getSteadyStageCount (*s, ch);
+
+            if (count >= 1)
+                cascade.stages[(size_t) k++] = &s->stage1[c];
+
+            if (count >= 2)
+                cascade.stages[(size_t) k++] = &s->stage2[c];
+        }
+
+        numStages[c] = k;
+    }
+
+    // The channels go side by side when their cascades are equally long, else one by one.
+    if (channels == 2 && numStages[0] == numStages[1])
+    {
+        runCascade<2> (cascades, numStages[0], n);
+    }
+    else
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            std::array<ChannelCascade, 2> single { cascades[(size_t) ch], {} };
+            runCascade<1> (single, numStages[(size_t) ch], n);
+            cascades[(size_t) ch] = single[0];
+        }
+    }
+
+    // As after a run over the block: denormal-prone states snapped, a blown-up stage reset.
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto& cascade = cascades[(size_t) ch];
+
+        for (int k = 0; k < numStages[(size_t) ch]; ++k)
+        {
+            auto& stage = *cascade.stages[(size_t) k];
+            stage.snapToZero();
+            resetIfNotFinite (stage, cascade.last[(size_t) k]);
+        }
+    }
+
+    return true;
 }
 
 void VORN_DspFilterEngine::applyPendingChanges (int channel) noexcept

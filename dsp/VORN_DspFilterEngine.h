@@ -114,6 +114,11 @@ private:
     double getCutoffLimit() const noexcept;
     double clampCutoff (double hz) const noexcept;
 
+    /** Both sides of every channel at rest: each sample goes through all the channel's stages
+        at once, the channels side by side. False (nothing done) while any side is in a glide. */
+    bool processSteadyCascade (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    int getSteadyStageCount (const DspFilterSection& s, int ch) const noexcept;
+
     static void processOneStage (DspFilterSection& s, juce::AudioBuffer<float>& buffer, int ch) noexcept;
     static void processTwoStages (DspFilterSection& s, juce::AudioBuffer<float>& buffer, int ch) noexcept;
 

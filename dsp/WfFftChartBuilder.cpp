@@ -58,6 +58,8 @@ void WfFftChartBuilder::prepare (int sampleRate, int fftSize, int newNumSources)
     points.resize (n);
     columns.resize (n);
     paths.resize (n);
+    correlationValue.resize (n);
+    quietFrames.resize (n);
     sourceVisible.resize (n, false);
 
     while (guiPlots.size() < n)
@@ -110,6 +112,7 @@ void WfFftChartBuilder::setLevelRange (float newMinDb, float newMaxDb)
     {
         updateClipLine();
         updateTiltTransform();
+        updateFallRate();
     }
 }
 
@@ -173,6 +176,18 @@ void WfFftChartBuilder::clear()
     for (auto& path : paths)
         path.clear();
 
+    for (auto& values : correlationValue)
+        std::fill (values.begin(), values.end(), 0.0f);
+
+    for (auto& counts : quietFrames)
+        std::fill (counts.begin(), counts.end(), 0);
+
+    if (juce::isPositiveAndBelow (holdSource, numSources))
+    {
+        std::fill (holdValues.begin(), holdValues.end(), clip);
+        holdPath.clear();
+    }
+
     lastFrameMs = getTimeMs();
 }
 
@@ -221,10 +236,23 @@ void WfFftChartBuilder::buildFrame (const Frame& frame)
 
 void WfFftChartBuilder::setDrawMode (int mode)
 {
-    // Bars, dots, columns only and the correlation curve are not part of this product.
-    juce::ignoreUnused (mode);
-    drawMode = 0;
-    frameBuilder = [this] (const Frame& frame) { buildSpectrumPaths (frame); };
+    drawMode = juce::isPositiveAndBelow (mode, 5) ? mode : 0;
+
+    switch (drawMode)
+    {
+        case 1: frameBuilder = [this] (const Frame& frame) { buildBarPaths (frame); }; break;
+        case 2: frameBuilder = [this] (const Frame& frame) { buildDotPaths (frame); }; break;
+        case 3: frameBuilder = [this] (const Frame& frame) { buildColumnValues (frame); }; break;
+        case 4:
+            frameBuilder = [this] (const Frame&)
+            {
+                if (processor != nullptr)
+                    buildCorrelationPaths (processor->getPublishedCorrelation (0), processor->getPublishedCorrelation (1),
+                                           processor->getPublishedCorrelation (2));
+            };
+            break;
+        default: frameBuilder = [this] (const Frame& frame) { buildSpectrumPaths (frame); }; break;
+    }
 }
 
 //==============================================================================
@@ -262,7 +290,7 @@ void WfFftChartBuilder::updateFrequencyScale()
 
 void WfFftChartBuilder::updateFallRate()
 {
-    // Only the coefficient fall is used; nothing to derive in pixels.
+    fallPixelsPerSecond = fallDbPerSecond * height.load() / (maxDb.load() - minDb.load());
 }
 
 void WfFftChartBuilder::updateFallCoefficient()
@@ -287,6 +315,8 @@ void WfFftChartBuilder::updateTiltTransform()
 
 void WfFftChartBuilder::updateBallistics()
 {
+    holdBallistics = makeFallRule();
+
     if (freeze.load())
     {
         ballistics = [this] (float newY, float oldY)
@@ -296,7 +326,28 @@ void WfFftChartBuilder::updateBallistics()
         return;
     }
 
-    ballistics = [this] (float newY, float oldY)
+    ballistics = makeFallRule();
+}
+
+WfFftChartBuilder::Ballistics WfFftChartBuilder::makeFallRule()
+{
+    if (fallMode == 1)
+    {
+        return [this] (float newY, float oldY)
+        {
+            const auto clip = clipY.load();
+            oldY = finiteOr (oldY, clip);
+
+            if (newY < oldY)
+                return oldY + (newY - oldY) * riseFactor;
+
+            // A steady fall in pixels per second that goes on past the new level, down to the
+            // clip line at most.
+            return juce::jmin ((float) (oldY + elapsedMs * (double) fallPixelsPerSecond / 1000.0), clip);
+        };
+    }
+
+    return [this] (float newY, float oldY)
     {
         oldY = finiteOr (oldY, clipY.load());
 
@@ -308,6 +359,24 @@ void WfFftChartBuilder::updateBallistics()
         const auto factor = (float) juce::jlimit (0.0, 1.0, elapsedMs * (double) fallCoefficient);
         return oldY + (newY - oldY) * factor;
     };
+}
+
+void WfFftChartBuilder::setFallMode (int mode)
+{
+    fallMode = mode == 1 ? 1 : 0;
+    updateBallistics();
+}
+
+void WfFftChartBuilder::setHoldSource (int sourceIndex)
+{
+    holdSource = sourceIndex;
+    rebuildGeometry();
+}
+
+void WfFftChartBuilder::setBarWidth (float newBarWidth)
+{
+    requestedBarWidth = finiteOr (newBarWidth, 0.0f);
+    barWidth = requestedBarWidth > 0.0f && requestedBarWidth < (float) columnStep ? requestedBarWidth : (float) columnStep;
 }
 
 //==============================================================================
@@ -331,6 +400,7 @@ void WfFftChartBuilder::rebuildGeometry()
     auto step = width / (float) juce::jmax (1, c);
     step = step < 1.0f ? 1.0f : juce::jmin (width, step);
     columnStep = juce::jmax (1, roundToWhole (step));
+    barWidth = requestedBarWidth > 0.0f && requestedBarWidth < (float) columnStep ? requestedBarWidth : (float) columnStep;
 
     const auto count = roundToWhole (width / (float) columnStep) + 3;
     const auto start = (int) (left - (float) juce::jmax (roundToWhole (columnStep * 0.5), 1));
@@ -361,6 +431,18 @@ void WfFftChartBuilder::rebuildGeometry()
         paths[s].preallocateSpace (3 * (count + 8));
     }
 
+    if (juce::isPositiveAndBelow (holdSource, numSources))
+    {
+        holdValues.assign ((size_t) count, clip);
+        holdPath.clear();
+        holdPath.preallocateSpace (3 * (count + 8));
+    }
+    else
+    {
+        holdValues = {};
+        holdPath = {};
+    }
+
     geometryDirty = true;
     updateTiltTransform();
 
@@ -377,6 +459,12 @@ void WfFftChartBuilder::rebuildPointGrid()
 
     for (auto& sourcePoints : points)
         sourcePoints.assign ((size_t) juce::jmax (0, capacity), Point { 0, clip });
+
+    for (auto& values : correlationValue)
+        values.assign ((size_t) juce::jmax (0, capacity), 0.0f);
+
+    for (auto& counts : quietFrames)
+        counts.assign ((size_t) juce::jmax (0, capacity), 0);
 
     pointCount = 0;
     leadingPoints = 0;
@@ -525,6 +613,15 @@ void WfFftChartBuilder::buildSpectrumPaths (const Frame& frame)
         auto lastY = bottom;
         auto k = 0;
 
+        const auto drawsHold = holdEnabled && s == holdSource && holdValues.size() >= (size_t) count;
+        auto holdLastY = bottom;
+
+        if (drawsHold)
+        {
+            holdPath.clear();
+            holdPath.startNewSubPath (columnXf[0], bottom);
+        }
+
         for (int j = 2; j < pointCount && k < count; ++j)
         {
             // When every bin has a pixel of its own the grid fills every entry, and the last
@@ -546,16 +643,38 @@ void WfFftChartBuilder::buildSpectrumPaths (const Frame& frame)
                 lastX = columnXf[(size_t) k];
                 lastY = y;
                 path.lineTo (lastX, lastY);
+
+                if (drawsHold)
+                {
+                    auto held = holdBallistics (v, holdValues[(size_t) k]);
+                    holdValues[(size_t) k] = held = std::isfinite (held) ? held : clip;
+                    holdLastY = held;
+                    holdPath.lineTo (lastX, held);
+                }
+
                 ++k;
             }
         }
 
         path.applyTransform (tiltTransform);
+
+        const auto curveEndX = lastX;
         tiltTransform.transformPoint (lastX, lastY);
 
         path.lineTo (lastX + (float) columnStep, lastY);
         path.lineTo (lastX, bottom);
         path.lineTo (columnXf[0], bottom);
         path.closeSubPath();
+
+        if (drawsHold)
+        {
+            auto holdX = curveEndX;
+            holdPath.applyTransform (tiltTransform);
+            tiltTransform.transformPoint (holdX, holdLastY);
+            holdPath.lineTo (holdX + (float) columnStep, holdLastY);
+            holdPath.lineTo (holdX, bottom);
+            holdPath.lineTo (columnXf[0], bottom);
+            holdPath.closeSubPath();
+        }
     }
 }

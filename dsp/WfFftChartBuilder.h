@@ -98,10 +98,43 @@ public:
     void pullFrame();
     /** Runs the installed per-frame path builder. */
     void buildFrame (const Frame& frame);
-    /** Only draw mode 0, the curve path, exists. */
+    /** 0 curve (the product's), 1 bars, 2 dots, 3 columns only, 4 correlation; others: 0. */
     void setDrawMode (int mode);
-    /** Draw mode 0: one smoothed, tilted, closed curve path per visible source. */
+    int getDrawMode() const noexcept { return drawMode; }
+    /** Draw mode 0: one smoothed, tilted, closed curve path per visible source, and with the
+        hold curve on, the hold source's hold path. */
     void buildSpectrumPaths (const Frame& frame);
+    /** Draw mode 1: per column a bar from the smoothed curve down to the clip line. */
+    void buildBarPaths (const Frame& frame);
+    /** Draw mode 2: per column a 4 px dot on the smoothed curve, tilted. */
+    void buildDotPaths (const Frame& frame);
+    /** Draw mode 3: the smoothed curve into the columns only; the paths are left alone. */
+    void buildColumnValues (const Frame& frame);
+    /** Draw mode 4: the correlation of the two channels per point, from +1 at the top of the
+        chart to -1 at its bottom, as an open line. Takes the three spectra of the processor's
+        analysis mode 5 (per source: cross sums, left powers, right powers). */
+    void buildCorrelationPaths (const Frame& cross, const Frame& leftPower, const Frame& rightPower);
+
+    /** 0: the fall covers a fraction of the distance per millisecond (the product's); 1: a
+        fixed rate in dB per second, which does not stop at the new level. */
+    void setFallMode (int mode);
+    int getFallMode() const noexcept { return fallMode; }
+    float getFallPixelsPerSecond() const noexcept { return fallPixelsPerSecond; }
+
+    /** The hold curve of draw mode 0: follows one source with the fall rule, never frozen. */
+    void setHoldEnabled (bool enabled) noexcept { holdEnabled = enabled; }
+    /** -1 for none; an index outside the sources is none too. Rebuilds the geometry. */
+    void setHoldSource (int sourceIndex);
+    int getHoldSource() const noexcept { return holdSource; }
+    const juce::Path& getHoldPath() const noexcept { return holdPath; }
+    const std::vector<float>& getHoldValues() const noexcept { return holdValues; }
+
+    /** Width of draw mode 1's bars; 0 or at least a column: a whole column. */
+    void setBarWidth (float newBarWidth);
+    float getBarWidth() const noexcept { return barWidth; }
+
+    /** Draw mode 4's smoothed correlation per point, -1 to 1. */
+    const std::vector<float>& getCorrelationValues (int sourceIndex) const { return correlationValue[(size_t) sourceIndex]; }
 
     //==============================================================================
     // Geometry
@@ -134,6 +167,14 @@ public:
         control points. */
     static float interpolate (Point p0, Point p1, Point p2, Point p3, float x) noexcept;
 
+    /** The same spline with a free exponent alpha (0.5 is centripetal): the distances are the
+        squared ones to the power alpha / 2, taken with the fast exponent-bit approximation. */
+    static float interpolateWithExponent (Point p0, Point p1, Point p2, Point p3, float x, float alpha) noexcept;
+
+    /** (the squared distance) to the power p by the exponent-bit approximation: the high 32 bits
+        h of the double become (h - 1072632447) p + 1072632447, the low ones 0. */
+    static double approximatePower (double value, double p) noexcept;
+
     /** Milliseconds of the clock the ballistics and the processor's stale check use. */
     double getTimeMs() const { return timeSource(); }
     /** Replaces the clock (tests drive time by hand). */
@@ -149,6 +190,19 @@ private:
     void rebuildGeometry();
     void rebuildPointGrid();
     bool hasSize() const noexcept { return width > 0.0f && height.load() > 0.0f; }
+
+    /** The start of every frame: the grid rebuilt if due, the time since the last frame. */
+    void beginFrame();
+    /** Whether source s can be drawn from this frame (visible, data, geometry in place). */
+    bool canDraw (int s, const Frame& frame) const;
+    /** The points of source s from the frame: each the highest level of its bins, smoothed by
+        the ballistics when asked, and the leading points extrapolated. */
+    void takePointsFromFrame (int s, const Frame& frame, bool smoothed);
+    /** Runs fn (column index, value) over the columns along source s's points, with the spline
+        of exponent alpha (0.5: the exact centripetal one). */
+    template <typename Fn>
+    void forEachColumnValue (int s, float alpha, Fn&& fn);
+    Ballistics makeFallRule();
 
     WfFftProcessor* processor;
     int numSources = 0;
@@ -185,7 +239,19 @@ private:
     juce::AffineTransform tiltTransform;
     std::vector<bool> sourceVisible;
     Ballistics ballistics;
+    Ballistics holdBallistics;
     FrameBuilder frameBuilder;
+    bool holdEnabled = false;
+    int holdSource = -1;
+    std::vector<float> holdValues;
+    juce::Path holdPath;
+    float requestedBarWidth = 0.0f;
+    float barWidth = 1.0f;
+    int fallMode = 0;
+    float fallDbPerSecond = 48.0f;
+    float fallPixelsPerSecond = 0.0f;
+    std::vector<std::vector<float>> correlationValue;
+    std::vector<std::vector<int>> quietFrames;
     /** Double, so that hours of uptime keep sub-millisecond steps. */
     double lastFrameMs = 0.0;
     double elapsedMs = 0.0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-HidBridgeShared::HidBridgeShared (ORNqPluginInstance* p, WfParamsManager& r)
+HidBridgeShared::HidBridgeShared (ORNqProcessorServices* p, WfParamsManager& r)
     : processor (p)
     , registry (r)
 {

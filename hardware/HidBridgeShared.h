@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-class ORNqPluginInstance;
+class ORNqProcessorServices;
 
 /** What every bridge between an instance and a unit holds: its processor, the registry, and
     the last report applied to the parameters. */
@@ -14,9 +14,9 @@ class HidBridgeShared
 {
 public:
     /** processor may be null (a bridge bound by a test). */
-    HidBridgeShared (ORNqPluginInstance* processor, WfParamsManager& registry);
+    HidBridgeShared (ORNqProcessorServices* processor, WfParamsManager& registry);
 
-    ORNqPluginInstance* getProcessor() const noexcept { return processor; }
+    ORNqProcessorServices* getProcessor() const noexcept { return processor; }
     WfParamsManager& getRegistry() const noexcept { return registry; }
 
     /** What the processor does when the unit goes away (mark itself disconnected, start its
@@ -29,7 +29,7 @@ protected:
     bool takeIfNotApplied (const juce::uint8* payload) noexcept;
     void notifyProcessorDisconnected() const;
 
-    ORNqPluginInstance* const processor;
+    ORNqProcessorServices* const processor;
     WfParamsManager& registry;
     std::array<juce::uint8, UnitReport::size> lastApplied {};
 

@@ -98,6 +98,16 @@ public:
     juce::int64 getSerialNumber() const noexcept { return serialNumber.load(); }
     void setSerialNumber (juce::int64 newSerialNumber) noexcept { serialNumber.store (newSerialNumber); }
 
+    /** Set by the HID thread when an open fails: the device is not tried again before this
+        millisecond counter time. 0 when nothing failed. */
+    juce::uint32 getOpenRetryTime() const noexcept { return openRetryTime.load(); }
+    void setOpenRetryTime (juce::uint32 time) noexcept { openRetryTime.store (time); }
+
+    /** Set by the HID thread when the device turned out to be some other HID interface (its
+        report sizes are not the unit's): it is never opened again. */
+    bool isNotAUnit() const noexcept { return notAUnit.load(); }
+    void markNotAUnit() noexcept { notAUnit.store (true); }
+
     void notifyConnected();
     void notifyDisconnected();
     void notifyReport (const juce::uint8* data, int length, juce::uint8** answer, int* answerSize);
@@ -115,6 +125,10 @@ private:
     std::atomic<HidDeviceState> state { HidDeviceState::closed };
     juce::Array<Listener*> listeners;
     std::atomic<juce::int64> serialNumber { -1 };
+    std::atomic<juce::uint32> openRetryTime { 0 };
+    std::atomic<bool> notAUnit { false };
+    bool openFailureLogged = false; // HID thread
+    std::atomic<bool> readFailed { false };
 
     juce::CriticalSection ownLock;
     const juce::CriticalSection& lock;

@@ -46,6 +46,7 @@ HidManager::HidManager (const juce::String& name, std::unique_ptr<HidPlatform> p
 HidManager::~HidManager()
 {
     stopThread (threadStopTimeoutMs);
+    readFailureHandler.cancel();
     removeListener (&exitSignalWaker);
     stopTimer();
 
@@ -202,6 +203,7 @@ void HidManager::runPass()
     }
 
     finishRemovedDevices();
+    passFinished();
 }
 
 void HidManager::finishRemovedDevices()
@@ -238,17 +240,46 @@ void HidManager::openDevice (HidDevice& device)
         return;
     }
 
-    // Any failure leaves the device open-requested, so the next pass tries again.
+    if (device.isNotAUnit())
+        return;
+
+    // A device that failed lately waits its turn; the others are served meanwhile.
+    const auto retryTime = device.getOpenRetryTime();
+
+    if (retryTime != 0 && (juce::int32) (clockNow() - retryTime) < 0)
+        return;
+
+    const auto failed = [this, &device] (const juce::String& reason)
+    {
+        device.setOpenRetryTime (juce::jmax ((juce::uint32) 1, clockNow() + openRetryIntervalMs));
+
+        // Once per device until it opens: a node the user may not open would otherwise fill
+        // the log every second.
+        if (! std::exchange (device.openFailureLogged, true))
+            juce::Logger::writeToLog ("WF vORN: cannot open " + device.getPath() + ": " + reason);
+
+        deviceOpenFailed (device);
+    };
+
     auto port = platform->openPort (connection.path.toStdString());
 
     if (port == nullptr)
+    {
+        const auto reason = platform->getLastOpenError();
+        failed (reason.empty() ? juce::String ("the system refused it") : juce::String (reason));
         return;
+    }
 
     // Listeners always read and answer one 64-byte payload; an interface with other report
-    // sizes is not the unit's.
+    // sizes is not the unit's, and is left alone from now on.
     if (port->getInputReportLength() != reportLength || port->getOutputReportLength() != reportLength)
     {
+        juce::Logger::writeToLog ("WF vORN: " + device.getPath() + " is not a unit: reports of "
+                                  + juce::String (port->getInputReportLength()) + " and "
+                                  + juce::String (port->getOutputReportLength()) + " bytes");
         platform->closePort (std::move (port));
+        device.markNotAUnit();
+        deviceOpenFailed (device);
         return;
     }
 
@@ -260,8 +291,12 @@ void HidManager::openDevice (HidDevice& device)
     if (!connection.port->armRead (connection.readHandler))
     {
         platform->closePort (std::move (connection.port));
+        failed ("its first read could not be issued");
         return;
     }
+
+    device.setOpenRetryTime (0);
+    device.openFailureLogged = false;
 
     // A close requested meanwhile stays requested; the next pass closes the device again.
     device.compareAndSetState (HidDeviceState::openRequested, HidDeviceState::open);
@@ -283,37 +318,71 @@ void HidManager::closeDevice (HidDevice& device)
 //==============================================================================
 void HidManager::handleReadCompleted (HidDevice& device, const uint8_t* data, int size)
 {
+    HidPort* port = nullptr;
+    int answerSize = -1;
+
+    {
+        const juce::ScopedLock sl (lock);
+        auto& connection = device.getConnection();
+
+        if (device.removed || connection.port == nullptr)
+            return;
+
+        auto* answer = answerBuffer.data() + 1;
+
+        // A transfer of any other length is dropped without a word; the read loop goes on.
+        if (size == connection.inputReportLength)
+            device.notifyReport (data + 1, size - 1, &answer, &answerSize);
+
+        // The next read goes out before the answer, so that consecutive reports are read
+        // without a gap. If it cannot be issued the read loop ends, as after a failed read.
+        connection.port->armRead (connection.readHandler);
+
+        // A listener that claims more than the buffer holds is not sent at all.
+        if (answerSize < 1 || answerSize > reportPayloadSize || answerSize + 1 > connection.outputReportLength)
+            return;
+
+        port = connection.port.get();
+    }
+
+    // Sent outside the lock: a write may take as long as the unit takes to accept it, and the
+    // message thread must be able to attach, detach and list units meanwhile. The port stays:
+    // only this thread closes ports. The answer buffer is this thread's alone.
+    answerBuffer[0] = 0; // report id
+    port->write (answerBuffer.data(), answerSize + 1);
+}
+
+void HidManager::handleReadFailed (HidDevice& device)
+{
     const juce::ScopedLock sl (lock);
     auto& connection = device.getConnection();
 
     if (device.removed || connection.port == nullptr)
         return;
 
-    int answerSize = -1;
-    auto* answer = answerBuffer.data() + 1;
-
-    // A transfer of any other length is dropped without a word; the read loop goes on.
-    if (size == connection.inputReportLength)
-        device.notifyReport (data + 1, size - 1, &answer, &answerSize);
-
-    // The next read goes out before the answer, so that consecutive reports are read without
-    // a gap. If it cannot be issued the read loop ends, as after a failed read.
-    connection.port->armRead (connection.readHandler);
-
-    if (answerSize < 1)
-        return;
-
-    // A listener that claims more than the buffer holds is not sent at all.
-    if (answerSize > reportPayloadSize || answerSize + 1 > connection.outputReportLength)
-        return;
-
-    answerBuffer[0] = 0; // report id
-    connection.port->write (answerBuffer.data(), answerSize + 1);
+    // Without reads there are no answers and no keep-alives: the port is closed at once. Whether
+    // the unit went away or its node failed while staying listed (an unplug and replug inside
+    // the rescan's debounce can reuse the path) is for a rescan on the message thread to say.
+    platform->closePort (std::move (connection.port));
+    device.readFailed = true;
+    readFailureHandler.trigger();
 }
 
-void HidManager::handleReadFailed (HidDevice& device)
+void HidManager::handleFailedReads()
 {
-    // The read loop of this device ends here; the close or the removal that caused the failure
-    // tells the listeners.
-    juce::ignoreUnused (device);
+    if (session != nullptr && session->watcher != nullptr)
+        session->watcher->rescan (false);
+
+    const juce::ScopedLock sl (lock);
+
+    for (auto* device : devices)
+    {
+        if (! device->readFailed.exchange (false))
+            continue;
+
+        // Still on the bus: told it is gone, as after a removal, and opened afresh on the next
+        // pass, which tells the listeners again once reports flow.
+        device->notifyDisconnected();
+        device->compareAndSetState (HidDeviceState::open, HidDeviceState::openRequested);
+    }
 }

@@ -54,6 +54,13 @@ public:
     /** HID thread, from a pass: tells the listeners, closes the port, state closed. */
     void closeDevice (HidDevice& device);
 
+    /** A device that fails to open is tried again after this long, not on every pass, so that
+        one node the process may not open costs nothing. Call before start(). */
+    void setOpenRetryInterval (juce::uint32 ms) noexcept { openRetryIntervalMs = ms; }
+
+    /** Replaces the millisecond counter that times the open retries (tests). Call before start(). */
+    void setClock (std::function<juce::uint32()> newClock) { clock = std::move (newClock); }
+
     /** What the device watcher belongs to; exists from start() to destruction. */
     struct WatchSession
     {
@@ -69,6 +76,15 @@ public:
 protected:
     void run() override;
     void timerCallback() override;
+
+    /** HID thread, lock held: an open request failed (the device is retried later) or the
+        device turned out not to be a unit (it is never opened again). */
+    virtual void deviceOpenFailed (HidDevice& device) { juce::ignoreUnused (device); }
+
+    /** HID thread, lock held: the end of every pass over the devices. */
+    virtual void passFinished() {}
+
+    juce::uint32 clockNow() const { return clock(); }
 
 private:
     friend class HidDeviceConnection;
@@ -90,6 +106,21 @@ private:
     void handleReadCompleted (HidDevice& device, const uint8_t* data, int size);
     void handleReadFailed (HidDevice& device);
 
+    /** Brings a failed read to the message thread: a rescan decides whether the device went
+        away (removed as usual) or is still there (its listeners are told, and it reopens). */
+    struct ReadFailureHandler : private juce::AsyncUpdater
+    {
+        explicit ReadFailureHandler (HidManager& m) : manager (m) {}
+        ~ReadFailureHandler() override { cancelPendingUpdate(); }
+        void trigger() { triggerAsyncUpdate(); }
+        void cancel() { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { manager.handleFailedReads(); }
+        HidManager& manager;
+    };
+
+    /** Message thread. */
+    void handleFailedReads();
+
     std::function<void()> deviceListChangedCallback;
     std::unique_ptr<WatchSession> session;
     juce::OwnedArray<HidDevice> devices;
@@ -102,6 +133,9 @@ private:
     std::unique_ptr<HidPlatform> platform;
     ExitSignalWaker exitSignalWaker { *this };
     bool deviceListChangePending = false; // message thread
+    ReadFailureHandler readFailureHandler { *this };
+    juce::uint32 openRetryIntervalMs = 1000;
+    std::function<juce::uint32()> clock { &juce::Time::getMillisecondCounter };
 
     // The answer to the report being handled: report id, then one payload. HID thread.
     std::array<juce::uint8, reportLength> answerBuffer {};

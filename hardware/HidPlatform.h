@@ -66,6 +66,9 @@ public:
     /** Opens a device path for reading and writing; nullptr on failure. HID thread. */
     virtual std::unique_ptr<HidPort> openPort (const std::string& path) = 0;
 
+    /** Why the last openPort on this thread failed, for the log; empty when not known. */
+    virtual std::string getLastOpenError() const { return {}; }
+
     /** Cancels the port's I/O and closes it. No completion of it reaches a handler afterwards;
         its memory is kept by the platform until the system has finished with it. HID thread. */
     virtual void closePort (std::unique_ptr<HidPort> port) = 0;

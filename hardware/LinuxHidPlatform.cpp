@@ -12,7 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <set>
 #include <utility>
 
 #include <dirent.h>
@@ -95,14 +99,21 @@ public:
 
     bool write (const uint8_t* data, int size) override
     {
-        // hidraw takes the report id first whether or not the device numbers its reports.
-        ssize_t written;
+        if (data == nullptr || size <= 0)
+            return false;
 
-        do
-            written = ::write (fd, data, (size_t) size);
-        while (written < 0 && errno == EINTR);
+        // hidraw's write returns only once the unit has taken the report, whatever O_NONBLOCK
+        // says, which can take seconds for a unit that stops taking output. The port's own
+        // writer sends it; a newer answer replaces one still waiting, so the read loop never
+        // waits and never falls behind.
+        {
+            const std::lock_guard<std::mutex> lock (writeMutex);
+            waitingWrite.assign (data, data + size);
+            hasWaitingWrite = true;
+        }
 
-        return written == size;
+        writeReady.notify_one();
+        return true;
     }
 
     int getFileDescriptor() const noexcept { return fd; }
@@ -138,11 +149,44 @@ public:
     }
 
 private:
+    void runWriter()
+    {
+        std::vector<uint8_t> bytes;
+
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> lock (writeMutex);
+                writeReady.wait (lock, [this] { return hasWaitingWrite || stopWriting; });
+
+                if (stopWriting)
+                    return;
+
+                bytes.swap (waitingWrite);
+                hasWaitingWrite = false;
+            }
+
+            // hidraw takes the report id first whether or not the device numbers its reports.
+            ssize_t written;
+
+            do
+                written = ::write (fd, bytes.data(), bytes.size());
+            while (written < 0 && errno == EINTR);
+        }
+    }
+
     LinuxHidPlatform& platform;
     const int fd;
     const HidReportLengths lengths;
     HidReadHandler* armedHandler = nullptr;
     std::vector<uint8_t> buffer = std::vector<uint8_t> (readCapacity + 1);
+
+    std::mutex writeMutex;
+    std::condition_variable writeReady;
+    std::vector<uint8_t> waitingWrite;
+    bool hasWaitingWrite = false;
+    bool stopWriting = false;
+    std::thread writer;
 };
 
 //==============================================================================
@@ -156,6 +200,10 @@ public:
         if (!options.openNode)
             options.openNode = [] (const std::string& path)
             { return ::open (path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC); };
+
+        if (!options.checkAccess)
+            options.checkAccess = [] (const std::string& path)
+            { return ::access (path.c_str(), R_OK | W_OK) == 0 ? 0 : errno; };
     }
 
     ~LinuxHidPlatform() override
@@ -186,11 +234,25 @@ public:
 
                 // A node that sysfs knows but that is not (or not yet) in the device directory
                 // cannot be opened: it is not listed, as on a system where it is not accessible.
+                const auto node = options.deviceDirectory + "/" + name;
                 struct stat info;
 
-                if (::stat ((options.deviceDirectory + "/" + name).c_str(), &info) != 0)
+                if (::stat (node.c_str(), &info) != 0)
                     continue;
 
+                // Nor is a node this process may not read and write (no udev rule gives the
+                // user access): the log says which and why, since nothing else will.
+                if (const auto error = options.checkAccess (node); error != 0)
+                {
+                    const auto reason = std::string (std::strerror (error));
+
+                    if (refusedNodes.insert (node).second)
+                        juce::Logger::writeToLog ("WF vORN: " + juce::String (node) + " is a unit this user may not open ("
+                                                  + juce::String (reason) + "): a udev rule must give read and write access");
+                    continue;
+                }
+
+                refusedNodes.erase (node);
                 names.push_back (name);
             }
 
@@ -243,10 +305,14 @@ public:
 
     std::unique_ptr<HidPort> openPort (const std::string& path) override
     {
+        errno = 0;
         const int fd = options.openNode (path);
 
         if (fd < 0)
+        {
+            lastOpenError = errno != 0 ? std::strerror (errno) : "the node could not be opened";
             return {};
+        }
 
         ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
         ::fcntl (fd, F_SETFD, FD_CLOEXEC);
@@ -301,6 +367,8 @@ public:
                 polledPorts[i]->completeRead();
         }
     }
+
+    std::string getLastOpenError() const override { return lastOpenError; }
 
     bool isIdle() override { return true; }
 
@@ -374,6 +442,8 @@ private:
     }
 
     LinuxHidPlatformOptions options;
+    std::set<std::string> refusedNodes; // message thread: logged once until accessible again
+    std::string lastOpenError;          // HID thread
     const int wakeFd;
     int watchFd = -1;
     std::function<void()> watchCallback;
@@ -390,10 +460,21 @@ LinuxHidPort::LinuxHidPort (LinuxHidPlatform& owner, int fileDescriptor, HidRepo
     , lengths (reportLengths)
 {
     platform.portOpened (this);
+    writer = std::thread ([this] { runWriter(); });
 }
 
 LinuxHidPort::~LinuxHidPort()
 {
+    {
+        const std::lock_guard<std::mutex> lock (writeMutex);
+        stopWriting = true;
+    }
+
+    // An answer still waiting is dropped; one being written finishes first (the node is
+    // closed only after).
+    writeReady.notify_one();
+    writer.join();
+
     platform.portClosed (this);
     ::close (fd);
 }

@@ -15,6 +15,10 @@ struct LinuxHidPlatformOptions
     /** Opens a device node for reading and writing; returns a file descriptor or -1. Empty: the
         node is opened with open(2). */
     std::function<int (const std::string& path)> openNode;
+
+    /** Whether this process may read and write a device node: 0, or the errno that says why
+        not. Empty: access(2). */
+    std::function<int (const std::string& path)> checkAccess;
 };
 
 /** The hidraw backend: enumeration from sysfs, an inotify watch on the device directory run by

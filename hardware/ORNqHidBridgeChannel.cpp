@@ -49,7 +49,7 @@ int readHalfField (const juce::uint8* p, int id, int channel)
 constexpr int noField = -1;
 } // namespace
 
-ORNqHidBridgeChannel::ORNqHidBridgeChannel (ORNqPluginInstance* p, WfParamsManager& r, HidClock c)
+ORNqHidBridgeChannel::ORNqHidBridgeChannel (ORNqProcessorServices* p, WfParamsManager& r, HidClock c)
     : HidBridgeShared (p, r)
     , clock (orMonotonicClock (std::move (c)))
 {

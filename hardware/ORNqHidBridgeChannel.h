@@ -27,7 +27,7 @@ public:
     static constexpr int infoIntervalMs = 60000;
 
     /** Nothing is mirrored until setChannel. */
-    ORNqHidBridgeChannel (ORNqPluginInstance* processor, WfParamsManager& registry, HidClock clock = {});
+    ORNqHidBridgeChannel (ORNqProcessorServices* processor, WfParamsManager& registry, HidClock clock = {});
     ~ORNqHidBridgeChannel() override;
 
     /** Called once by the unit manager's attach: 0 for CH1, 1 for CH2; other values do nothing.

@@ -36,7 +36,7 @@ int readChannelField (const juce::uint8* p, int id)
 }
 } // namespace
 
-ORNqHidBridgeStereo::ORNqHidBridgeStereo (ORNqPluginInstance* p, WfParamsManager& r, HidClock c)
+ORNqHidBridgeStereo::ORNqHidBridgeStereo (ORNqProcessorServices* p, WfParamsManager& r, HidClock c)
     : HidBridgeShared (p, r)
     , clock (orMonotonicClock (std::move (c)))
 {

@@ -28,7 +28,7 @@ public:
 
     /** Every mirrored field is flagged when this returns, so the first push carries the whole
         plug-in state. */
-    ORNqHidBridgeStereo (ORNqPluginInstance* processor, WfParamsManager& registry, HidClock clock = {});
+    ORNqHidBridgeStereo (ORNqProcessorServices* processor, WfParamsManager& registry, HidClock clock = {});
     ~ORNqHidBridgeStereo() override;
 
     /** HID thread. */

@@ -148,6 +148,9 @@ ORNqHidManager::ConnectionList ORNqHidManager::getConnectionList() const
 
     for (auto* slot : units)
     {
+        if (slot->device->isNotAUnit())
+            continue;
+
         ConnectionInfo info;
         info.serialNumber = slot->device->getSerialNumber();
 
@@ -233,7 +236,54 @@ void ORNqHidManager::updateUnits()
 
 bool ORNqHidManager::isPresent (const UnitSlot& slot) const
 {
-    return getDevices().contains (slot.device);
+    // Another HID interface of the same ids is no unit: nothing may list, count or bind it.
+    return getDevices().contains (slot.device) && ! slot.device->isNotAUnit();
+}
+
+bool ORNqHidManager::mayOpenNow (const HidDevice& device) const
+{
+    const auto retryTime = device.getOpenRetryTime();
+    return ! device.isNotAUnit() && (retryTime == 0 || (juce::int32) (clockNow() - retryTime) >= 0);
+}
+
+void ORNqHidManager::deviceOpenFailed (HidDevice& device)
+{
+    auto* slot = findSlot (device);
+
+    if (slot == nullptr)
+        return;
+
+    if (device.isNotAUnit())
+        triggerAsyncUpdate(); // it leaves the list
+
+    if (! slot->isBeingIdentified())
+        return; // a bridge waits for its unit; the device layer retries it
+
+    // Never opened, so nothing is closed: the unit goes back to waiting, and the next one is
+    // identified meanwhile.
+    device.removeListener (&slot->probe);
+    slot->ownerCh1 = slot->ownerCh2 = nullptr;
+    device.compareAndSetState (HidDeviceState::openRequested, HidDeviceState::closed);
+    identifyNextUnit();
+}
+
+void ORNqHidManager::passFinished()
+{
+    for (auto* slot : units)
+        if (slot->isBeingIdentified())
+            return;
+
+    for (auto* slot : units)
+    {
+        const auto& device = *slot->device;
+
+        if (device.getOpenRetryTime() != 0 && device.getSerialNumber() < 0
+            && device.getState() == HidDeviceState::closed && mayOpenNow (device))
+        {
+            identifyNextUnit();
+            return;
+        }
+    }
 }
 
 ORNqHidManager::UnitSlot* ORNqHidManager::findSlot (const HidDevice& device) const
@@ -251,7 +301,8 @@ void ORNqHidManager::identifyNextUnit()
     {
         auto& device = *slot->device;
 
-        if (device.getSerialNumber() >= 0 || device.getState() != HidDeviceState::closed || !isPresent (*slot))
+        if (device.getSerialNumber() >= 0 || device.getState() != HidDeviceState::closed || !isPresent (*slot)
+            || ! mayOpenNow (device))
             continue;
 
         // Until its first report, the unit belongs to the manager, so that no bridge takes it.

@@ -134,6 +134,14 @@ private:
 
     void handleAsyncUpdate() override;
 
+    /** HID thread, lock held: a unit being identified that cannot be opened is set aside, so that
+        the units behind it are identified meanwhile. */
+    void deviceOpenFailed (HidDevice& device) override;
+    /** HID thread, lock held: takes up a unit set aside once its retry time has come. */
+    void passFinished() override;
+    /** Neither set aside nor dropped as not a unit. Lock held. */
+    bool mayOpenNow (const HidDevice& device) const;
+
     /** Device-list-changed callback, message thread. */
     void updateUnits();
 

@@ -17,4 +17,5 @@ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build"
 
 cd "$build"
-exec ctest --output-on-failure -j "$(nproc)"
+# Windows, popups and the display refresh need an X server: every test runs under Xvfb.
+exec xvfb-run -a --server-args="-screen 0 2800x2000x24" ctest --output-on-failure -j "$(nproc)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Optional ThreadSanitizer run of the threaded tests (analyser stress test, HID layer), longer
-# than in the regular sanitizer build.
+# Optional ThreadSanitizer run of the threaded tests (analyser stress test, HID layer and unit
+# manager, state calls from a host thread), longer than in the regular sanitizer build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -16,4 +16,4 @@ cmake --build "$build" --target WFvORNTests
 
 # Newer kernels randomise the address space beyond what this TSan runtime maps: run without it.
 WFVORN_STRESS_MS="${WFVORN_STRESS_MS:-20000}" setarch "$(uname -m)" -R \
-    "$build/tests/WFvORNTests" --gtest_filter='*Stress*:HidLayer*:*Fft*'
+    "$build/tests/WFvORNTests" --gtest_filter='*Stress*:HidLayer*:UnitManager*:*Fft*:*StateCallsOnAHostThread*'

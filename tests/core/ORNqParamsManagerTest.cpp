@@ -1,4 +1,4 @@
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 #include "core/SharedConstants.h"
 #include "support/MessagePump.h"
 
@@ -528,9 +528,11 @@ TEST_F (ParamsManagerFlows, CommandsReachTheNewestListenerFirstAndTheRestTheProc
     post (cmdShowDeviceSelector);
     processor->CommandManager::removeListener (&menuBar);
 
+    // The kept command is posted again when an editor is made; the newest listener (here one
+    // added after the editor's own menu bar) takes it.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     TakingListener nextMenuBar (true);
     processor->CommandManager::addListener (&nextMenuBar);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     testing::pumpMessages (2);
     EXPECT_EQ (nextMenuBar.seen, juce::StringArray ("showDeviceSelector"));
 

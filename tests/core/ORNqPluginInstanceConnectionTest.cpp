@@ -1,4 +1,4 @@
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 
 #include "core/ORNqParamCatalogue.h"
 #include "core/SharedConstants.h"
@@ -6,6 +6,7 @@
 #include "hardware/ORNqHidBridgeStereo.h"
 #include "hardware/ORNqHidManager.h"
 #include "support/MessagePump.h"
+#include "support/PluginStateFixture.h"
 #include "support/SimulatedUnit.h"
 
 #include <gtest/gtest.h>
@@ -349,3 +350,105 @@ TEST_F (ConnectionPolicy, TheDeviceMenuSwitchesFromOneHalfToTheOtherOfTheSameUni
     EXPECT_EQ (unit.getReport()[36], before[36]);
     EXPECT_EQ (unit.getNumOpenPorts(), 1);
 }
+
+TEST_F (ConnectionPolicy, BulkChangesReachTheUnitInOneAnswerAfterAHold)
+{
+    // CH1 and CH2 fields the changes touch: GAIN, LO BOOST, HI CUT of both channels.
+    const int fields[] = { 22, 22 + 14, 12, 12 + 14, 18, 18 + 14 };
+
+    const auto setAll = [] (ORNqParamsManager& pm, float proportion)
+    {
+        for (auto id : { gainCh1, gainCh2, loBoostCh1, loBoostCh2, hiCutCh1, hiCutCh2 })
+            pm.setAutomatableValue (nullptr, id, partOfRange (id, proportion + (id % 2) * 0.1f));
+    };
+
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wfvorn-bulk", ".wfrp");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (ORNqPluginInstance&)> prepare, run;
+    };
+
+    const Case cases[] = {
+        { "resetPreset", [] (ORNqPluginInstance&) {}, [] (ORNqPluginInstance& p)
+          { p.postCommand (std::make_unique<WfCommand> (cmdResetPreset)); } },
+        { "pasteToAll", [&] (ORNqPluginInstance& p)
+          {
+              setAll (p.getParamsManager(), 0.2f);
+              p.getParamsManager().getSnapshotBank().copyCurrentValues();
+          },
+          [] (ORNqPluginInstance& p) { p.postCommand (std::make_unique<WfCommand> (cmdPasteToAll)); } },
+        { "preset from the menu", [&] (ORNqPluginInstance& p)
+          {
+              testing::StateBuilder preset;
+              preset.addDefaultRow (0, { { gainCh1, -5.0 }, { gainCh2, 3.0 }, { loBoostCh1, 8.6 }, { hiCutCh2, 2.2 } });
+              const auto bytes = preset.bytes();
+              ASSERT_TRUE (presetFile.replaceWithData (bytes.getData(), bytes.getSize()));
+              juce::ignoreUnused (p);
+          },
+          [&] (ORNqPluginInstance& p) { loadPresetFile (p, presetFile); } },
+    };
+
+    juce::uint32 serial = 700;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& unit = plug (++serial);
+        auto& p = newInstance (2);
+        auto& pm = p.getParamsManager();
+        ASSERT_TRUE (waitFor ([&]
+                              { return connected (p) && rememberedSerial (p) == serial; }));
+
+        // Unlinked, away from the defaults, and settled on the unit.
+        pm.setAutomatableValue (nullptr, channelLinked, 0.0f);
+        c.prepare (p);
+        setAll (pm, 0.7f);
+        ASSERT_TRUE (waitFor ([&]
+                              {
+                                  const auto report = unit.getReport();
+                                  return (report[40] & linkedBit) == 0 && report[22] != 80 && report[36] != 80;
+                              }));
+        ASSERT_TRUE (waitForReports (unit, 30));
+        const auto before = unit.getReport();
+        const auto from = unit.getWrites().size();
+
+        c.run (p);
+        testing::pumpMessages (3);
+
+        // Every field lands, and the answer that changed the first of them carried all of them.
+        ASSERT_TRUE (waitForReports (unit, 30));
+        const auto after = unit.getReport();
+        int changedFields = 0;
+
+        for (auto field : fields)
+            changedFields += after[(size_t) field] != before[(size_t) field] ? 1 : 0;
+
+        EXPECT_GE (changedFields, 4);
+        bool found = false;
+
+        for (const auto& answer : setCommandsSince (unit, from))
+        {
+            bool changesAny = false, carriesAll = true;
+
+            for (auto field : fields)
+            {
+                changesAny = changesAny || answer[(size_t) field + 1] != before[(size_t) field];
+                carriesAll = carriesAll && answer[(size_t) field + 1] == after[(size_t) field];
+            }
+
+            if (changesAny)
+            {
+                EXPECT_TRUE (carriesAll) << "the bulk change was sent in pieces";
+                found = true;
+                break;
+            }
+        }
+
+        EXPECT_TRUE (found);
+    }
+
+    presetFile.deleteFile();
+}
+

@@ -657,6 +657,41 @@ TEST_F (PluginStateTest, transientValuesAreNeverRestoredAndPresetsLeaveTheConnec
     EXPECT_EQ (pm.getNonAutomatableValue (canPaste), juce::var (false));
 }
 
+TEST_F (PluginStateTest, aLoadedStateIsAnUndoStepOnlyAfterHalfASecondOfQuiet)
+{
+    // A load is a change like any other: its gestures start an undo step when the history has
+    // been quiet for more than 500 ms, and "CAN UNDO" turns on with the load's first gesture.
+    // Closer to the last change (here: the history's creation) it joins the current step.
+    struct Case
+    {
+        juce::uint32 quietMs;
+        bool isStep;
+    };
+
+    for (const auto c : { Case { 501, true }, Case { 500, false }, Case { 0, false } })
+    {
+        SCOPED_TRACE ("quiet for " + std::to_string (c.quietMs) + " ms");
+        auto p = makeProcessor();
+        auto& pm = p->getParamsManager();
+
+        StateBuilder state;
+        state.addDefaultRow (0, { { gainCh1, 4.0 }, { loBoostCh2, 3.2 } });
+        const auto bytes = state.bytes();
+
+        advanceUndoClock (c.quietMs);
+        pm.setStateFromData (bytes.getData(), (int) bytes.getSize(), true);
+        EXPECT_EQ (pm.getAutomatableValue (gainCh1), 4.0f);
+        EXPECT_EQ ((bool) pm.getNonAutomatableValue (canUndo), c.isStep);
+
+        p->postCommand (std::make_unique<WfCommand> (cmdUndo));
+        pumpMessages();
+
+        // Undone, the load gives back the defaults it replaced.
+        EXPECT_EQ (pm.getAutomatableValue (gainCh1), c.isStep ? 0.0f : 4.0f);
+        EXPECT_EQ (pm.getAutomatableValue (loBoostCh2), c.isStep ? 0.0f : 3.2f);
+    }
+}
+
 TEST_F (PluginStateTest, theRememberedUnitComesOnlyFromHostStateAndOnlyWhenNoneIsRemembered)
 {
     const auto unitState = [] (juce::int64 serial, int channel)

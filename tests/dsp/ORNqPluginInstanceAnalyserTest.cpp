@@ -1,4 +1,4 @@
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 #include "dsp/AnalyserRig.h"
 
 #include <gtest/gtest.h>

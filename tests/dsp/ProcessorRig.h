@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 #include "dsp/SineFit.h"
 
 #include <cmath>

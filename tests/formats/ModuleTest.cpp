@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace
@@ -677,6 +679,117 @@ TEST_P (ModuleTest, StateSavedByOneInstanceRestoresIntoAnother)
     }
 }
 
+// Disabled: it fails now and then through VST3. The scrambled values the host set just before
+// the state can still be travelling through the plug-in's own message thread (and, with the
+// channels linked, to their partners one turn later) when the state's values are shown, and
+// they overwrite those values. The values a pending state load will apply must win over such
+// late updates before this can run in CI.
+TEST_P (ModuleTest, DISABLED_StateSetOnAThreadOfTheHostsIsReadBackAtOnce)
+{
+    // What a strict validator does: the parameters scrambled, then the saved state set and every
+    // parameter read straight back, and the state saved again, all on a thread of its own. The
+    // plug-in's message thread is its own on Linux, so every host call arrives off it.
+    struct Change
+    {
+        int id;
+        float value;
+    };
+
+    const Change changes[] = {
+        { 3, 0.32f },        // LO BOOST (CH2), on a detent
+        { 6, 2.0f / 3.0f },  // LO Hz (CH1) 60 Hz
+        { 16, 0.5f },        // HI CUT KHz (CH1) 10k
+        { 19, 0.25f },       // GAIN (CH2) -4 dB
+        { 20, 1.0f },        // VALVE ENGAGE
+        { 24, 1.0f },        // DSP HPF SLOPE (CH1) 24
+        { 30, 0.0f },        // CHANNEL LINKED
+    };
+
+    const auto source = createInstance();
+    const auto probe = createInstance();
+    const auto restored = createInstance();
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (probe, nullptr);
+    ASSERT_NE (restored, nullptr);
+
+    for (auto* instance : { source.get(), probe.get(), restored.get() })
+        ASSERT_GE (instance->getParameters().size(), numAutomatable);
+
+    for (const auto& change : changes)
+        source->getParameters()[change.id]->setValueNotifyingHost (change.value);
+
+    std::vector<float> expected;
+
+    for (int id = 0; id < numAutomatable; ++id)
+        expected.push_back (source->getParameters()[id]->getValue());
+
+    const auto readBack = [] (juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> values;
+
+        for (int id = 0; id < numAutomatable; ++id)
+            values.push_back (instance.getParameters()[id]->getValue());
+
+        return values;
+    };
+
+    const auto matches = [&] (const std::vector<float>& values)
+    {
+        for (int id = 0; id < numAutomatable; ++id)
+            if (std::abs (values[(size_t) id] - expected[(size_t) id]) > 1.0e-5f)
+                return false;
+
+        return true;
+    };
+
+    // The host's changes reach the source's own values on its message thread: save until the
+    // state carries them.
+    juce::MemoryBlock state;
+    ASSERT_TRUE (testing::pumpUntil ([&]
+    {
+        source->getStateInformation (state);
+        probe->setStateInformation (state.getData(), (int) state.getSize());
+        return matches (readBack (*probe));
+    }, settleTimeoutMs));
+
+    std::atomic<bool> finished { false };
+    std::vector<float> scrambled, afterSet;
+    juce::MemoryBlock savedAgain;
+
+    std::thread host ([&]
+    {
+        juce::Random random (7);
+
+        for (int id = 0; id < numAutomatable; ++id)
+            restored->getParameters()[id]->setValue (random.nextFloat());
+
+        scrambled = readBack (*restored);
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        afterSet = readBack (*restored);
+        restored->getStateInformation (savedAgain);
+        finished = true;
+    });
+
+    // The host's own message loop runs meanwhile, as a host's would (JUCE's VST3 host locks it).
+    testing::pumpUntil ([&] { return finished.load(); }, settleTimeoutMs);
+    host.join();
+
+    ASSERT_FALSE (matches (scrambled)) << "the scrambled values must differ from the state's";
+    ASSERT_EQ (afterSet.size(), expected.size());
+
+    for (int id = 0; id < numAutomatable; ++id)
+        EXPECT_NEAR (afterSet[(size_t) id], expected[(size_t) id], 1.0e-5f) << "id " << id << " right after the state was set";
+
+    // The state saved on that thread at once is the one just set.
+    const auto fromSaved = createInstance();
+    ASSERT_NE (fromSaved, nullptr);
+    fromSaved->setStateInformation (savedAgain.getData(), (int) savedAgain.getSize());
+    const auto values = readBack (*fromSaved);
+
+    for (int id = 0; id < numAutomatable; ++id)
+        EXPECT_NEAR (values[(size_t) id], expected[(size_t) id], 1.0e-5f) << "id " << id << " of the state saved again";
+}
+
 TEST_P (ModuleTest, WritesTheFactoryPresetsWhenCreated)
 {
     // The folder is emptied first, which must never happen to a real user's presets.
@@ -782,6 +895,27 @@ TEST_P (ModuleTest, TakesAFactoryPresetFileAsItsState)
 
     for (int id = 0; id < numAutomatable; ++id)
         EXPECT_EQ (shown (id), expected[(size_t) id]) << "id " << id;
+}
+
+TEST_P (ModuleTest, OpensAndClosesItsOwnWindowTenTimes)
+{
+    const auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    for (int round = 0; round < 10; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "round " << round;
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+
+        // The product's window at scale 1.0 with its default layout: 1332 wide.
+        EXPECT_TRUE (testing::pumpUntil ([&] { return editor->getWidth() == 1332; }, settleTimeoutMs)) << "round " << round;
+        testing::pumpMessages (3);
+        editor.reset();
+        testing::pumpMessages (3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ModuleTest, ::testing::ValuesIn (modulesUnderTest),

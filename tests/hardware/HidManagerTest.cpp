@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <mutex>
 
 namespace
 {
@@ -33,6 +34,7 @@ struct HidLayer : ::testing::Test
         manager = std::make_unique<HidManager> ("vORNHidThread", bus.createPlatform());
         manager->setDeviceListChangedCallback ([this]
                                                { ++listChanges; });
+        manager->setClock ([this] { return clockMs.load(); });
         ASSERT_TRUE (manager->start());
     }
 
@@ -95,6 +97,34 @@ struct HidLayer : ::testing::Test
     std::vector<SimulatedUnit*> units;
     std::unique_ptr<HidManager> manager;
     std::atomic<int> listChanges { 0 };
+    std::atomic<juce::uint32> clockMs { 1000 }; // times the open retries only
+};
+
+/** Keeps what the layer writes to the log. Any thread. */
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lines.add (message);
+    }
+
+    int countContaining (const juce::String& text)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        int n = 0;
+
+        for (auto& line : lines)
+            n += line.contains (text) ? 1 : 0;
+
+        return n;
+    }
+
+    std::mutex mutex;
+    juce::StringArray lines;
 };
 
 int sequenceOf (const Event& e) { return (e.payload[62] << 8) | e.payload[63]; }
@@ -319,7 +349,7 @@ TEST_F (HidLayer, TransfersOfAnyOtherLengthAreDroppedAndReadingGoesOn)
             EXPECT_EQ (e.length, 64);
 }
 
-TEST_F (HidLayer, OpenFailuresAreRetriedOnLaterPassesAndConnectedIsToldOnce)
+TEST_F (HidLayer, AUnitThatFailsToOpenIsRetriedOncePerSecondWhileOthersAreServed)
 {
     struct Case
     {
@@ -328,6 +358,7 @@ TEST_F (HidLayer, OpenFailuresAreRetriedOnLaterPassesAndConnectedIsToldOnce)
         int failedArms;
     };
 
+    LogCapture log;
     startManager();
 
     for (auto c : { Case { "open fails", 3, 0 }, Case { "first read cannot be issued", 0, 3 }, Case { "both", 2, 2 } })
@@ -336,15 +367,41 @@ TEST_F (HidLayer, OpenFailuresAreRetriedOnLaterPassesAndConnectedIsToldOnce)
         auto& unit = plug ({ 123456, 2 });
         unit.failOpens (c.failedOpens);
         unit.failArms (c.failedArms);
+        auto& healthy = plug ({ 654321, 2 });
 
         auto& listener = newListener();
+        auto& healthyListener = newListener();
         auto& device = waitForDevice (unit);
+        auto& healthyDevice = waitForDevice (healthy);
         attachAndOpen (device, listener);
+        attachAndOpen (healthyDevice, healthyListener);
+
+        const int failures = c.failedOpens + c.failedArms;
+
+        for (int attempt = 1; attempt <= failures; ++attempt)
+        {
+            ASSERT_TRUE (waitFor ([&]
+                                  { return unit.getNumOpenAttempts() == attempt; }));
+
+            // 60 ms of reports from the healthy unit span several passes; a retry is due only
+            // once the clock has moved on by a full second.
+            for (juce::uint32 step : { 0u, 999u })
+            {
+                clockMs += step;
+                const int reports = healthyListener.count (Event::report);
+                ASSERT_TRUE (waitFor ([&]
+                                      { return healthyListener.count (Event::report) >= reports + 30; }));
+                EXPECT_EQ (unit.getNumOpenAttempts(), attempt);
+                EXPECT_EQ (device.getState(), HidDeviceState::openRequested);
+            }
+
+            clockMs += 1;
+        }
 
         ASSERT_TRUE (waitFor ([&]
                               { return listener.count (Event::report) >= 3; }));
 
-        EXPECT_EQ (unit.getNumOpenAttempts(), c.failedOpens + c.failedArms + 1);
+        EXPECT_EQ (unit.getNumOpenAttempts(), failures + 1);
         EXPECT_EQ (listener.count (Event::connected), 1);
         EXPECT_EQ (listener.getEvents().front().kind, Event::connected);
 
@@ -352,19 +409,25 @@ TEST_F (HidLayer, OpenFailuresAreRetriedOnLaterPassesAndConnectedIsToldOnce)
         EXPECT_EQ (unit.getNumOpenPorts(), 1);
         EXPECT_EQ (unit.getNumCloses(), c.failedArms);
 
+        // The failure reached the log once, naming the node.
+        EXPECT_EQ (log.countContaining (juce::String (unit.getPath()) + ":"), 1);
+
         requestClose (device);
+        requestClose (healthyDevice);
         ASSERT_TRUE (waitFor ([&]
-                              { return device.getState() == HidDeviceState::closed; }));
+                              { return device.getState() == HidDeviceState::closed
+                                       && healthyDevice.getState() == HidDeviceState::closed; }));
     }
 }
 
-TEST_F (HidLayer, AnInterfaceWithOtherReportSizesIsNotTheUnit)
+TEST_F (HidLayer, AnInterfaceWithOtherReportSizesIsNotTheUnitAndIsLeftAlone)
 {
     struct Case
     {
         int input, output;
     };
 
+    LogCapture log;
     startManager();
 
     for (auto c : { Case { 33, 65 }, Case { 65, 33 }, Case { 66, 65 }, Case { 65, 64 }, Case { 0, 0 } })
@@ -379,20 +442,64 @@ TEST_F (HidLayer, AnInterfaceWithOtherReportSizesIsNotTheUnit)
         auto& device = waitForDevice (unit);
         attachAndOpen (device, listener);
 
-        // Tried again and again, closed each time, never announced.
+        // Opened once, found wanting and closed, never announced and never tried again.
         ASSERT_TRUE (waitFor ([&]
-                              { return unit.getNumOpenAttempts() >= 3; }));
-        EXPECT_EQ (device.getState(), HidDeviceState::openRequested);
+                              { return device.isNotAUnit(); }));
+        clockMs += 60000;
+        ASSERT_TRUE (waitFor ([&]
+                              { return unit.getNumCloses() == 1; }));
+        EXPECT_EQ (unit.getNumOpenAttempts(), 1);
+        EXPECT_EQ (log.countContaining (juce::String (unit.getPath()) + " is not a unit"), 1);
 
         requestClose (device);
         ASSERT_TRUE (waitFor ([&]
                               { return device.getState() == HidDeviceState::closed; }));
 
+        EXPECT_EQ (unit.getNumOpenAttempts(), 1);
         EXPECT_EQ (listener.count (Event::connected), 0);
         EXPECT_EQ (listener.count (Event::report), 0);
         EXPECT_EQ (unit.getNumOpenPorts(), 0);
         EXPECT_EQ (unit.getNumReportsSent(), 0);
     }
+}
+
+TEST_F (HidLayer, AReadThatFailsWhileTheNodeStaysClosesTheDeviceAndTheNextPassReopensIt)
+{
+    auto& unit = plug ({ 123456, 2 });
+    startManager();
+
+    auto& listener = newListener();
+    listener.answerWith (answerFilledWith (0x11));
+    auto& device = waitForDevice (unit);
+    attachAndOpen (device, listener);
+    ASSERT_TRUE (waitFor ([&]
+                          { return listener.count (Event::report) >= 3; }));
+
+    unit.failReads (1);
+    ASSERT_TRUE (waitFor ([&]
+                          { return listener.count (Event::connected) == 2; }));
+
+    // Told gone and back, in that order; the port was closed and a new one opened.
+    const auto events = listener.getEvents();
+    std::vector<Event::Kind> connections;
+
+    for (auto& e : events)
+        if (e.kind != Event::report)
+            connections.push_back (e.kind);
+
+    EXPECT_EQ (connections, (std::vector<Event::Kind> { Event::connected, Event::disconnected, Event::connected }));
+    EXPECT_EQ (unit.getNumOpens(), 2);
+    EXPECT_EQ (unit.getNumOpenPorts(), 1);
+    EXPECT_EQ (device.getState(), HidDeviceState::open);
+
+    // Reports and answers flow again.
+    const auto answered = unit.getWrites().size();
+    ASSERT_TRUE (waitFor ([&]
+                          { return unit.getWrites().size() >= answered + 3; }));
+
+    requestClose (device);
+    ASSERT_TRUE (waitFor ([&]
+                          { return device.getState() == HidDeviceState::closed; }));
 }
 
 TEST_F (HidLayer, ClosingTellsListenersOnceOnTheHidThreadAndNoReportFollows)

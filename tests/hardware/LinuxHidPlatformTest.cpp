@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -200,6 +202,42 @@ TEST (LinuxHidPlatform, FindsTheUnitsNodesInNumericOrder)
                (std::vector<std::string> { tree.path ("hidraw2"), tree.path ("hidraw4"), tree.path ("hidraw10") }));
     EXPECT_EQ (platform->enumerateDevices (0x046D, 0xC52B), (std::vector<std::string> { tree.path ("hidraw0") }));
     EXPECT_TRUE (platform->enumerateDevices (0x1234, 0x5678).empty());
+}
+
+TEST (LinuxHidPlatform, ANodeThisUserMayNotOpenIsNotListedAndTheLogSaysWhy)
+{
+    struct Capture : juce::Logger
+    {
+        Capture() { juce::Logger::setCurrentLogger (this); }
+        ~Capture() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } log;
+
+    FakeHidrawTree tree;
+    tree.addNode ("hidraw2");
+    tree.addNode ("hidraw3");
+    bool denied = true;
+    auto options = tree.options();
+    options.checkAccess = [&] (const std::string& path)
+    { return denied && path == tree.path ("hidraw3") ? EACCES : 0; };
+
+    auto platform = createLinuxHidPlatform (options);
+    ASSERT_NE (platform, nullptr);
+
+    // Every rescan leaves it out; the log names the node and the reason once.
+    for (int scan = 0; scan < 2; ++scan)
+        EXPECT_EQ (platform->enumerateDevices (0x04D8, 0xF080), (std::vector<std::string> { tree.path ("hidraw2") }));
+
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].contains (tree.path ("hidraw3"))) << log.lines[0];
+    EXPECT_TRUE (log.lines[0].contains (std::strerror (EACCES))) << log.lines[0];
+
+    // Once the user may open it (the udev rule took effect), it is listed.
+    denied = false;
+    EXPECT_EQ (platform->enumerateDevices (0x04D8, 0xF080),
+               (std::vector<std::string> { tree.path ("hidraw2"), tree.path ("hidraw3") }));
+    EXPECT_EQ (log.lines.size(), 1);
 }
 
 TEST (LinuxHidPlatform, APortReadsOneReportPerArmedReadWithTheReportIdFirst)
@@ -418,10 +456,10 @@ TEST_F (HidrawLayer, ANodeWithOtherReportSizesIsNeverOpened)
     ASSERT_NE (device, nullptr);
     attachAndOpen (*device, listener);
 
-    // Tried on pass after pass, never announced.
+    // Opened once to learn its report sizes, then left alone as no unit, never announced.
     ASSERT_TRUE (waitFor ([&]
-                          { return tree.getOpenCalls ("hidraw6") >= 3; }));
-    EXPECT_EQ (device->getState(), HidDeviceState::openRequested);
+                          { return device->isNotAUnit(); }));
+    EXPECT_EQ (tree.getOpenCalls ("hidraw6"), 1);
     EXPECT_EQ (listener.count (Event::connected), 0);
 }
 

@@ -171,3 +171,96 @@ TEST_F (SharedUnit, ABridgeWithoutAHeaderIgnoresReportsAndRequests)
     loose.requestRecall();
     EXPECT_EQ (header.getState(), HidBridgeState::captureUnitState);
 }
+
+TEST_F (SharedUnit, TheSecondHalfReadsAndWritesTheUnitsSecondChannelFields)
+{
+    // Connect, then let the unit echo CH2's push so that nothing of it is pending.
+    auto report = factoryReport();
+    send (report);
+    now += 10;
+    const auto push = send (report);
+    ASSERT_TRUE (push.isSetCommand());
+    report = push.bytes;
+    report[0] = 0;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        now += 10;
+        send (report);
+    }
+
+    testing::pumpMessages (3);
+
+    // The CH2 instance's own CH1 ids, against the unit's second block of fields, 14 bytes on.
+    struct Field
+    {
+        int id;
+        int byte;
+        juce::uint8 mask;
+        juce::uint8 readRaw;
+        float readValue;
+        float writtenValue;
+        juce::uint8 writtenRaw;
+    };
+
+    // Knobs in tenths, GAIN as (80 - raw) / 10 dB, HI CUT by its step table, the selectors by
+    // index (HI BOOST KHz in the high nibble), ENGAGE in bit 5.
+    const Field fields[] = {
+        { loBoostCh1, 26, 0xFF, 42, 4.2f, 6.0f, 60 },
+        { loCutCh1, 28, 0xFF, 100, 10.0f, 2.0f, 20 },
+        { hiBoostCh1, 30, 0xFF, 7, 0.7f, 5.0f, 50 },
+        { hiCutCh1, 32, 0xFF, 6, 2.2f, 7.0f, 19 },
+        { hiBoostCurveCh1, 34, 0xFF, 55, 5.5f, 1.0f, 10 },
+        { gainCh1, 36, 0xFF, 120, -4.0f, 3.0f, 50 },
+        { loHzCh1, 38, 0x03, 2, 60.0f, 30.0f, 1 },
+        { hiBoostKHzCh1, 38, 0xF0, 0x50, 10000.0f, 16000.0f, 0x70 },
+        { hiCutKHzCh1, 39, 0x03, 1, 10000.0f, 20000.0f, 2 },
+        { engageCh1, 39, 0x20, 0x00, 0.0f, 1.0f, 0x20 },
+    };
+
+    for (const auto& f : fields)
+    {
+        SCOPED_TRACE (getAutomatableParamName (f.id, false));
+
+        // Read: the unit's field turns up in the CH2 instance's parameter.
+        report[(size_t) f.byte] = (juce::uint8) ((report[(size_t) f.byte] & ~f.mask) | f.readRaw);
+        now += 10;
+        send (report);
+        testing::pumpMessages (2);
+        EXPECT_NEAR (right.registry.getAutomatableValue (f.id), f.readValue, 1.0e-4f);
+        EXPECT_NE (left.registry.getAutomatableValue (f.id), f.readValue) << "CH1's instance is not told";
+
+        // Write: a change in the CH2 instance goes into the same field of the next answer, and
+        // into no CH1 field.
+        right.registry.setAutomatableValue (nullptr, f.id, f.writtenValue);
+        now += 10;
+        const auto answer = send (report);
+        ASSERT_TRUE (answer.isSetCommand());
+        EXPECT_EQ (answer.bytes[(size_t) f.byte] & f.mask, f.writtenRaw);
+        EXPECT_EQ (answer.bytes[(size_t) f.byte - 14], report[(size_t) f.byte - 14]);
+
+        const auto other = f.writtenRaw;
+        // The unit takes it; the echo settles it.
+        report[(size_t) f.byte] = (juce::uint8) ((report[(size_t) f.byte] & ~f.mask) | other);
+        now += 10;
+        send (report);
+        testing::pumpMessages (2);
+    }
+
+    // Levels: the second channel's input and output levels (0.1 dB, little-endian, signed)
+    // are the CH2 instance's own.
+    const auto writeLevel = [&report] (int byte, int tenthsOfDb)
+    {
+        report[(size_t) byte] = (juce::uint8) (tenthsOfDb & 0xFF);
+        report[(size_t) byte + 1] = (juce::uint8) ((tenthsOfDb >> 8) & 0xFF);
+    };
+
+    writeLevel (43, -123);
+    writeLevel (47, 45);
+    writeLevel (41, -600); // CH1's, not this half's
+    now += 10;
+    send (report);
+    testing::pumpMessages (2);
+    EXPECT_NEAR ((double) right.registry.getNonAutomatableValue (hardwareInLevelL), -12.3, 1.0e-4);
+    EXPECT_NEAR ((double) right.registry.getNonAutomatableValue (hardwareOutLevelL), 4.5, 1.0e-4);
+}

@@ -440,7 +440,8 @@ TEST_F (BridgeFlow, FrontPanelChangesArriveAsGesturesAndAreNotSentBack)
     testing::pumpUntil ([] { return false; }, 1200);
     EXPECT_EQ (setCommands().size(), commandsBefore) << "a change from the unit went back to it";
 
-    // Linked: a CH1 change on the unit reaches neither CH2's field nor CH2's parameter.
+    // Linked: the unit itself moves CH2 with a CH1 change on its panel, and CH2's parameter
+    // follows the unit's report; the plug-in sends nothing back.
     registry.setAutomatableValue (nullptr, channelLinked, 1.0f);
     ASSERT_TRUE (waitFor ([this] { return (unit->getReport()[40] & 0x02) != 0; }));
     ASSERT_TRUE (waitFor ([this] { return unit->getReport()[26] == 61; })) << "linking copies CH1 onto CH2";
@@ -449,11 +450,12 @@ TEST_F (BridgeFlow, FrontPanelChangesArriveAsGesturesAndAreNotSentBack)
     const auto commandsLinked = setCommands().size();
 
     unit->setByte (12, 70);
-    ASSERT_TRUE (waitFor ([&] { return registry.getAutomatableValue (loBoostCh1) == 7.0f; }));
+    ASSERT_TRUE (waitFor ([&] { return registry.getAutomatableValue (loBoostCh1) == 7.0f
+                                       && registry.getAutomatableValue (loBoostCh2) == 7.0f; }));
     testing::pumpUntil ([] { return false; }, 1200);
 
-    EXPECT_EQ (unit->getReport()[26], 61);
-    EXPECT_EQ (registry.getAutomatableValue (loBoostCh2), ch2);
+    EXPECT_EQ (unit->getReport()[26], 70);
+    EXPECT_NE (registry.getAutomatableValue (loBoostCh2), ch2);
     EXPECT_EQ (setCommands().size(), commandsLinked);
     registry.removeAutomatableParamListener (&recorder, loBoostCh1);
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
 
 namespace
 {
@@ -167,8 +170,14 @@ TEST_F (UnitManager, UnitsNotYetIdentifiedAreNeitherCountedNorBoundAsTheFreeOne)
     auto& unit = plug (5);
     unit.failOpens (1000000);
     startManager();
+
+    // The open failed: the unit is set aside, owned by nobody, until its retry.
     ASSERT_TRUE (waitFor ([&]
-                          { return unit.getNumOpenAttempts() > 0; }));
+                          {
+                              const auto list = manager->getConnectionList();
+                              return unit.getNumOpenAttempts() > 0 && list.size() == 1
+                                     && list[0].availability == UnitAvailability::available;
+                          }));
 
     juce::int64 serial = 0;
     EXPECT_EQ (manager->getNumFreeUnits(), 0);
@@ -178,8 +187,131 @@ TEST_F (UnitManager, UnitsNotYetIdentifiedAreNeitherCountedNorBoundAsTheFreeOne)
     const auto list = manager->getConnectionList();
     ASSERT_EQ (list.size(), 1u);
     EXPECT_EQ (list[0].serialNumber, -1);
-    EXPECT_EQ (list[0].availability, UnitAvailability::busy);
-    EXPECT_NE (list[0].ownerCh1, nullptr) << "the manager holds a unit it identifies";
+    EXPECT_EQ (list[0].ownerCh1, nullptr);
+    EXPECT_EQ (list[0].ownerCh2, nullptr);
+}
+
+TEST_F (UnitManager, AUnitThatCannotBeOpenedDoesNotKeepTheUnitsBehindItFromBeingIdentifiedAndBound)
+{
+    auto& locked = plug (5); // first on the bus, as a node without the udev rule would be
+    locked.failOpens (1000000);
+    auto& first = plug (6);
+    auto& second = plug (7);
+    const auto started = juce::Time::getMillisecondCounter();
+    startManager();
+
+    // Identified first: the unidentified unit set aside reads "available" too.
+    ASSERT_TRUE (waitFor ([&]
+                          { return serialOf (first) >= 0 && serialOf (second) >= 0; }));
+    waitUntilFree ({ &first, &second });
+    EXPECT_EQ (serialOf (locked), -1);
+    EXPECT_EQ (manager->getNumFreeUnits(), 2);
+
+    auto& bridge = newBridge();
+    ASSERT_TRUE (manager->attachStereoBridge (7, &bridge));
+    ASSERT_TRUE (waitFor ([&]
+                          { return bridge.count (Event::report) >= 3; }));
+    EXPECT_EQ (bridge.count (Event::connected), 1);
+
+    // Retried about once a second, never on every pass.
+    const auto elapsedSeconds = (int) ((juce::Time::getMillisecondCounter() - started) / 1000);
+    EXPECT_LE (locked.getNumOpenAttempts(), elapsedSeconds + 2);
+
+    // Once it may be opened, it is identified at its next retry.
+    locked.failOpens (-1000000);
+    ASSERT_TRUE (waitFor ([&]
+                          { return serialOf (locked) == 5; }));
+    waitUntilFree ({ &locked });
+    manager->detachStereoBridge (&bridge);
+}
+
+TEST_F (UnitManager, AUnitWhoseWritesStallDoesNotHoldUpTheMessageThread)
+{
+    auto& stalling = plug (11);
+    auto& other = plug (12);
+    startManager();
+    waitUntilFree ({ &stalling, &other });
+
+    auto& bridge = newBridge();
+    bridge.answerWith ([] (const juce::uint8*, juce::uint8* answer)
+                       {
+                           std::fill (answer, answer + 64, 0);
+                           return 64; });
+    ASSERT_TRUE (manager->attachStereoBridge (11, &bridge));
+    ASSERT_TRUE (waitFor ([&]
+                          { return bridge.count (Event::report) >= 3; }));
+
+    stalling.stallWrites (true);
+    ASSERT_TRUE (waitFor ([&]
+                          { return stalling.getNumStalledWrites() > 0; }));
+
+    // If anything here waited for the stalled write, the watchdog ends the stall and says so.
+    std::mutex watchdogMutex;
+    std::condition_variable watchdogWake;
+    bool finished = false;
+    bool stallBroken = false;
+    std::thread watchdog ([&]
+                          {
+                              std::unique_lock<std::mutex> lock (watchdogMutex);
+
+                              if (! watchdogWake.wait_for (lock, std::chrono::milliseconds (generousMs), [&] { return finished; }))
+                              {
+                                  stallBroken = true;
+                                  stalling.stallWrites (false);
+                              } });
+
+    auto& second = newBridge();
+    const bool attached = manager->attachStereoBridge (12, &second);
+    const auto list = manager->getConnectionList();
+    const auto freeUnits = manager->getNumFreeUnits();
+    manager->detachStereoBridge (&second);
+    const auto freeAfterDetach = manager->getNumFreeUnits();
+
+    {
+        const std::lock_guard<std::mutex> lock (watchdogMutex);
+        finished = true;
+    }
+
+    watchdogWake.notify_one();
+    watchdog.join();
+
+    EXPECT_FALSE (stallBroken) << "the message thread waited for a write";
+    EXPECT_TRUE (attached);
+    EXPECT_EQ (list.size(), 2u);
+    EXPECT_EQ (freeUnits, 0);
+    EXPECT_EQ (freeAfterDetach, 0) << "the unit just left is still closing";
+
+    stalling.stallWrites (false);
+    manager->detachStereoBridge (&bridge);
+    waitUntilFree ({ &stalling, &other });
+}
+
+TEST_F (UnitManager, AFailedReadOnAUnitThatStaysReconnectsItsBridge)
+{
+    auto& unit = plug (21);
+    startManager();
+    waitUntilFree ({ &unit });
+
+    auto& bridge = newBridge();
+    ASSERT_TRUE (manager->attachStereoBridge (21, &bridge));
+    ASSERT_TRUE (waitFor ([&]
+                          { return bridge.count (Event::report) >= 3; }));
+
+    unit.failReads (1);
+    ASSERT_TRUE (waitFor ([&]
+                          { return bridge.count (Event::connected) == 2; }));
+    EXPECT_EQ (bridge.count (Event::disconnected), 1);
+
+    const auto reports = bridge.count (Event::report);
+    ASSERT_TRUE (waitFor ([&]
+                          { return bridge.count (Event::report) >= reports + 3; }));
+
+    const auto list = manager->getConnectionList();
+    const auto* info = infoFor (list, 21);
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->availability, UnitAvailability::inUse);
+    EXPECT_EQ (info->ownerCh1, &bridge);
+    manager->detachStereoBridge (&bridge);
 }
 
 TEST_F (UnitManager, StereoBridgeBindsByItsSerialRunsAndIsReleased)

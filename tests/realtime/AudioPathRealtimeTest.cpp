@@ -1,4 +1,4 @@
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 #include "support/MessagePump.h"
 #include "support/RealtimeInterposer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
@@ -167,10 +167,17 @@ protected:
         fakes.push_back (fake.get());
         p->setPresetUserInterface (std::move (fake));
 
+        // The undo history tells steps apart by time: it reads the test's clock, so that what
+        // becomes an undo step never depends on how busy the machine is.
+        p->getParamsManager().getUndoHistory().setClock ([this] { return undoClockMs; });
+
         // The bus count and other setters settle one turn after construction.
         pumpMessages();
         return p;
     }
+
+    /** Moves the undo history's clock on, e.g. past its 500 ms step interval. */
+    void advanceUndoClock (juce::uint32 ms) noexcept { undoClockMs += ms; }
 
     void TearDown() override { pumpMessages(); }
 
@@ -188,5 +195,6 @@ protected:
 
     TemporaryHome home;
     std::vector<FakePresetUserInterface*> fakes;
+    juce::uint32 undoClockMs = 1000;
 };
 } // namespace testing

@@ -30,6 +30,13 @@ std::array<juce::uint8, 64> makeSettableBits()
 
 const std::array<juce::uint8, 64> settableBits = makeSettableBits();
 
+/** The bits of a CH1 byte (12 to 25) that its CH2 partner, 14 bytes on, mirrors while the
+    channels are linked: every setting of the channel but the valve stage, which both share. */
+juce::uint8 linkedBits (int ch1Byte)
+{
+    return ch1Byte == 25 ? (juce::uint8) 0x23 : settableBits[(size_t) ch1Byte];
+}
+
 Clock::time_point afterMs (Clock::time_point t, int ms) { return t + std::chrono::milliseconds (ms); }
 } // namespace
 
@@ -187,8 +194,11 @@ public:
 
                 auto& unit = port->unit;
 
-                if (unit.gone)
+                if (unit.gone || unit.readsToFail > 0)
                 {
+                    if (! unit.gone)
+                        --unit.readsToFail;
+
                     deliveries.push_back ({ std::exchange (port->armedHandler, nullptr), {}, true });
                     continue;
                 }
@@ -333,7 +343,14 @@ bool SimulatedPort::armRead (HidReadHandler& handler)
 
 bool SimulatedPort::write (const uint8_t* data, int size)
 {
-    const std::lock_guard<std::mutex> lock (platform.bus.mutex);
+    std::unique_lock<std::mutex> lock (platform.bus.mutex);
+
+    // A unit that stops taking output keeps the writer waiting, as hidraw's write does.
+    if (unit.writesStalled && ! closed && ! unit.gone)
+    {
+        ++unit.stalledWrites;
+        platform.bus.writeReleased.wait (lock, [this] { return ! unit.writesStalled || closed || unit.gone; });
+    }
 
     if (closed || unit.gone)
         return false;
@@ -397,13 +414,37 @@ void SimulatedUnit::receiveWrite (SimulatedPort& port, const juce::uint8* data, 
     if (payload[0] != 8)
         return;
 
+    const auto before = report;
+
     for (size_t i = 0; i < report.size(); ++i)
     {
         const auto bits = (juce::uint8) (settableBits[i] & ~refusedBits[i]);
         report[i] = (juce::uint8) ((report[i] & ~bits) | (payload[i] & bits));
     }
 
+    linkChannels (before);
     ++appliedAnswers;
+}
+
+void SimulatedUnit::linkChannels (const std::array<juce::uint8, 64>& before)
+{
+    // Linked, the unit moves both channels together: a setting changed on one side is copied
+    // to the other. A change on both sides at once (the plug-in sends both) stands as sent.
+    if ((report[40] & 0x02) == 0)
+        return;
+
+    for (int ch1 = 12; ch1 <= 25; ++ch1)
+    {
+        const auto ch2 = ch1 + 14;
+        const auto bits = linkedBits (ch1);
+        const auto changed1 = (juce::uint8) ((report[(size_t) ch1] ^ before[(size_t) ch1]) & bits);
+        const auto changed2 = (juce::uint8) ((report[(size_t) ch2] ^ before[(size_t) ch2]) & bits);
+
+        if (changed1 != 0 && changed2 == 0)
+            report[(size_t) ch2] = (juce::uint8) ((report[(size_t) ch2] & ~bits) | (report[(size_t) ch1] & bits));
+        else if (changed2 != 0 && changed1 == 0)
+            report[(size_t) ch1] = (juce::uint8) ((report[(size_t) ch1] & ~bits) | (report[(size_t) ch2] & bits));
+    }
 }
 
 void SimulatedUnit::advanceRamps (Clock::time_point now)
@@ -414,7 +455,9 @@ void SimulatedUnit::advanceRamps (Clock::time_point now)
 
         while (value != ramp.target && now >= ramp.nextStep)
         {
+            const auto before = report;
             value = (juce::uint8) (value < ramp.target ? value + 1 : value - 1);
+            linkChannels (before);
             ramp.nextStep = afterMs (ramp.nextStep, ramp.stepIntervalMs);
         }
     }
@@ -433,7 +476,29 @@ std::array<juce::uint8, 64> SimulatedUnit::getReport() const
 void SimulatedUnit::setByte (int byteOffset, juce::uint8 value)
 {
     const std::lock_guard<std::mutex> lock (bus.mutex);
+    const auto before = report;
     report[(size_t) byteOffset] = value;
+    linkChannels (before);
+}
+
+void SimulatedUnit::failReads (int count)
+{
+    const std::lock_guard<std::mutex> lock (bus.mutex);
+    readsToFail += count;
+    bus.ioReady.notify_all();
+}
+
+void SimulatedUnit::stallWrites (bool shouldStall)
+{
+    const std::lock_guard<std::mutex> lock (bus.mutex);
+    writesStalled = shouldStall;
+    bus.writeReleased.notify_all();
+}
+
+int SimulatedUnit::getNumStalledWrites() const
+{
+    const std::lock_guard<std::mutex> lock (bus.mutex);
+    return stalledWrites;
 }
 
 void SimulatedUnit::rampByte (int byteOffset, juce::uint8 target, int stepIntervalMs)
@@ -545,6 +610,7 @@ void SimulatedUnitBus::unplug (SimulatedUnit& unit)
     present.erase (std::remove (present.begin(), present.end(), &unit), present.end());
     notifyWatchers();
     ioReady.notify_all();
+    writeReleased.notify_all();
 }
 
 void SimulatedUnitBus::setLateCompletions (bool late)

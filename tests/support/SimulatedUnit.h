@@ -70,6 +70,16 @@ public:
     /** The next count reads cannot be issued. */
     void failArms (int count);
 
+    /** The next count armed reads end with an error while the unit stays on the bus (its node
+        failed, or it was pulled and plugged back on the same path faster than a rescan). */
+    void failReads (int count);
+
+    /** While stalled, every write waits inside the port until the stall ends (or the unit is
+        pulled out), as a write to a unit that stops taking output does on Linux. */
+    void stallWrites (bool shouldStall);
+    /** Writes that have met a stall so far. */
+    int getNumStalledWrites() const;
+
     // What happened -------------------------------------------------------------------------
     /** Every write, as received: report id first. */
     std::vector<std::vector<juce::uint8>> getWrites() const;
@@ -104,6 +114,9 @@ private:
     /** Bus lock held. */
     void receiveWrite (SimulatedPort& port, const juce::uint8* data, int size);
     void advanceRamps (std::chrono::steady_clock::time_point now);
+    /** Bus lock held: while "CHANNEL LINKED" is on, copies what changed since before on one
+        channel to the other. */
+    void linkChannels (const std::array<juce::uint8, 64>& before);
 
     SimulatedUnitBus& bus;
     const std::string path;
@@ -120,6 +133,9 @@ private:
     int wrongLength = 0;
     int opensToFail = 0;
     int armsToFail = 0;
+    bool writesStalled = false;
+    int readsToFail = 0;
+    int stalledWrites = 0;
     juce::uint16 sequence = 0;
 
     std::vector<std::vector<juce::uint8>> writes;
@@ -166,6 +182,7 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable ioReady;
+    std::condition_variable writeReleased;
     std::vector<std::unique_ptr<SimulatedUnit>> units; // all ever plugged, in order
     std::vector<SimulatedUnit*> present;
     std::vector<SimulatedHidPlatform*> platforms;

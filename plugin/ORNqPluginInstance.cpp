@@ -1,5 +1,6 @@
-#include "core/ORNqPluginInstance.h"
+#include "plugin/ORNqPluginInstance.h"
 #include "core/SharedConstants.h"
+#include "editor/ORNqAudioProcessorEditor.h"
 #include "hardware/ORNqHidBridgeChannel.h"
 #include "hardware/ORNqHidBridgeStereo.h"
 #include "hardware/ORNqHidManager.h"
@@ -132,14 +133,23 @@ void ORNqPluginInstance::processBlockPart (juce::AudioBuffer<float>& buffer) noe
 
 juce::AudioProcessorEditor* ORNqPluginInstance::createEditor()
 {
-    // Until the product's own window exists, JUCE's generic editor shows every parameter.
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new ORNqAudioProcessorEditor (*this, *paramsManager);
 
     // A device selector that nobody could show waits for the next editor's menu bar.
     if (keptCommand != nullptr)
         postCommand (std::move (keptCommand));
 
     return editor;
+}
+
+const void* ORNqPluginInstance::getStereoBridgeOwner() const noexcept
+{
+    return static_cast<const HidDevice::Listener*> (stereoBridge.get());
+}
+
+const void* ORNqPluginInstance::getChannelBridgeOwner() const noexcept
+{
+    return static_cast<const HidDevice::Listener*> (channelBridge.get());
 }
 
 bool ORNqPluginInstance::hasEditor() const

@@ -2,6 +2,7 @@
 
 #include "core/CommandManager.h"
 #include "core/ORNqParamsManager.h"
+#include "core/ORNqProcessorServices.h"
 #include "core/PluginStateHandOver.h"
 #include "core/PresetManager.h"
 #include "core/WfPluginInstance.h"
@@ -16,7 +17,8 @@ class ORNqHidBridgeStereo;
 class ORNqHidBridgeChannel;
 
 /** The plug-in's audio processor, created by every format wrapper; owns every per-instance object. */
-class ORNqPluginInstance : public WfPluginInstance,
+class ORNqPluginInstance : public ORNqProcessorServices, // first: the registry is handed it while the rest is built
+                           public WfPluginInstance,
                            public CommandManager,
                            private juce::Timer
 {
@@ -34,12 +36,21 @@ public:
 
     void handleUnclaimedCommand (std::unique_ptr<WfCommand> command) override;
 
-    ORNqParamsManager& getParamsManager() const noexcept { return *paramsManager; }
+    //==============================================================================
+    // Services for the parameter set, the presets and the window
+
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+    ORNqParamsManager& getParamsManager() const noexcept override { return *paramsManager; }
+    CommandManager& getCommandManager() noexcept override { return *this; }
+    int getWrapperType() const noexcept override { return (int) wrapperType; }
+    void runConnectPass() override { timerCallback(); }
+    const void* getStereoBridgeOwner() const noexcept override;
+    const void* getChannelBridgeOwner() const noexcept override;
 
     VORN_DspEqManager& getDspManager() noexcept { return dspManager; }
     WF_RmsProcessor& getLevelMeter() noexcept { return levelMeter; }
     /** The spectrum analyser engine the analyser view feeds from. */
-    WfFftProcessor& getAnalyser() noexcept { return analyser; }
+    WfFftProcessor& getAnalyser() noexcept override { return analyser; }
     /** The copies of the last block for the analyser: 0 as it came in, 1 as it went out. */
     const std::vector<juce::AudioBuffer<float>>& getAnalysisBuffers() const noexcept { return analysisBuffers; }
 
@@ -47,14 +58,14 @@ public:
     // Hardware connection
 
     /** Detaches and deletes a bound bridge; the connect timer runs again. */
-    void disconnectHardware();
+    void disconnectHardware() override;
     /** The bridges' reaction to the loss of their unit: not connected, and the connect timer
         runs again. Any thread. */
     void markDisconnected();
     /** The device menu's choice: remembers the unit (channel 2: the whole unit, 0 or 1: a half),
         drops a binding held and binds at once when it can. */
-    void connectToDevice (juce::int64 serialNumber);
-    void connectToDeviceChannel (juce::int64 serialNumber, int channel);
+    void connectToDevice (juce::int64 serialNumber) override;
+    void connectToDeviceChannel (juce::int64 serialNumber, int channel) override;
 
     ORNqHidBridgeStereo* getHidBridgeStereo() const noexcept { return stereoBridge.get(); }
     ORNqHidBridgeChannel* getHidBridgeChannel() const noexcept { return channelBridge.get(); }
@@ -73,11 +84,11 @@ public:
     void setCurrentProgramStateInformation (const void* data, int size) override;
 
     /** Before a bulk change: the bridges stop answering the unit and drop pending changes. */
-    void pauseHardwareSync();
+    void pauseHardwareSync() override;
     /** After a bulk change: the bridges send every value to the unit in their next answer. */
-    void sendPluginStateToHardware();
+    void sendPluginStateToHardware() override;
 
-    PresetUserInterface& getPresetUserInterface() noexcept { return *presetUserInterface; }
+    PresetUserInterface& getPresetUserInterface() noexcept override { return *presetUserInterface; }
     /** Replaces the file choosers and alerts of the preset commands (tests do). */
     void setPresetUserInterface (std::unique_ptr<PresetUserInterface> ui);
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace testing
+{
+/** The component and its children drawn at scale, as a display with that scale factor shows
+    them: the image is the component's size times scale. */
+inline juce::Image renderScaled (juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                       juce::roundToInt ((float) c.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+/** A transparent w x h image with what paint draws into it. */
+inline juce::Image renderPainted (int w, int h, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    paint (g);
+    return image;
+}
+
+inline int alphaAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getAlpha(); }
+} // namespace testing
