@@ -22,5 +22,5 @@ echo "Screenshots in $out"
 # The channel panels: one and two, linked and not, with a unit bound and without.
 HOME="$home" WFVORN_SCREENSHOT_DIR="$out" \
     xvfb-run -a --server-args="-screen 0 2800x2000x24" \
-    "$build/tests/WFvORNTests" --gtest_filter='*PanelScreenshots.*' --gtest_also_run_disabled_tests || true
+    "$build/tests/WFvORNTests" --gtest_filter='PanelScreenshots.*'
 echo "Panel screenshots in $out"

@@ -288,15 +288,16 @@ TEST_F (OneChannelWindow, PanelIsDimmedUntilAClickSelectsTheBoundChannel)
     auto& editor = *rig.editor;
     EXPECT_TRUE (editor.getFirstPanel().isOverlayVisible());
 
-    // The overlay is black at half opacity over the panel's own colour.
-    const auto panel = juce::Colour (0xff181419);
-    const auto dimmed = panel.overlaidWith (juce::Colour (EmptyChannelPanel::overlayColour));
-    EXPECT_NEAR (panelBrightness(), dimmed.getBrightness(), 0.01f);
+    const auto dimmed = panelBrightness();
 
     editor.mouseDown (testing::makeMouseEvent (editor, { 10.0f, 100.0f }));
     EXPECT_EQ ((int) rig.get (selectedChannel), 1);
     EXPECT_FALSE (editor.getFirstPanel().isOverlayVisible());
-    EXPECT_NEAR (panelBrightness(), panel.getBrightness(), 0.01f);
+
+    // The overlay is black at alpha 0x66 over the same pixel of the panel: every channel, and so
+    // the brightness, keeps 1 - 0x66 / 255 of its value.
+    const auto undimmed = panelBrightness();
+    EXPECT_NEAR (dimmed, undimmed * (1.0f - (float) 0x66 / 255.0f), 0.01f);
 }
 
 TEST_F (OneChannelWindow, ReconnectingToTheSameHalfDoesNotDim)

@@ -61,9 +61,7 @@ struct PanelScreenshots : ::testing::Test
     }
 };
 
-// Disabled: its pixel probe disagrees with the rendered look; the probe or the look is still
-// to be checked against the panel's numbers.
-TEST_F (PanelScreenshots, DISABLED_OneAndTwoPanelsLinkedAndNotWithoutAUnit)
+TEST_F (PanelScreenshots, OneAndTwoPanelsLinkedAndNotWithoutAUnit)
 {
     auto& editor = rig.open();
 
@@ -80,9 +78,7 @@ TEST_F (PanelScreenshots, DISABLED_OneAndTwoPanelsLinkedAndNotWithoutAUnit)
     keepPanelShot (testing::renderComponent (editor.getFirstPanel()), "panel_front");
 }
 
-// Disabled: its pixel probe disagrees with the rendered look; the probe or the look is still
-// to be checked against the panel's numbers.
-TEST_F (PanelScreenshots, DISABLED_PanelsWithAUnitBound)
+TEST_F (PanelScreenshots, PanelsWithAUnitBound)
 {
     testing::SimulatedUnit::Options options;
     options.serialNumber = 321;
