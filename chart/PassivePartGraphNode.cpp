@@ -285,6 +285,33 @@ namespace
 int pick (int channel, int ch1Id, int ch2Id) noexcept { return channel == 0 ? ch1Id : ch2Id; }
 } // namespace
 
+void PassivePartGraphNode::applyLowSectionDrag (const juce::var& value, int knobId, void (SectionCircuit::*applyKnob) (float))
+{
+    float numbers[2];
+
+    if (! readNumbers (value, 2, numbers))
+        return;
+
+    const int hzId = channel == 0 ? loHzCh1 : loHzCh2;
+    const float k = juce::jlimit (0.0f, 10.0f, numbers[1]);
+    const float f = juce::jlimit (20.0f, 100.0f, numbers[0]);
+
+    storeLastValue (knobId, k);
+    storeLastValue (hzId, f);
+    (circuit.*applyKnob) (k);
+    circuit.setLoFrequency (f);
+    setParameter (hzId, params != nullptr ? snapToParameterRange (*params, hzId, f) : f);
+    setParameter (knobId, k);
+
+    if (handle != nullptr)
+    {
+        handle->setYValue (k);
+        handle->setXValue (f);
+    }
+
+    rebuildPaths();
+}
+
 LoBoostPartGraphNode::LoBoostPartGraphNode (WfParamsManager* p, int ch, juce::Colour c)
     : PassivePartGraphNode (p, ch, c, ch == 0 ? 4 : 256, pick (ch, handleXYDragLoBoostLeft, handleXYDragLoBoostRight))
 {
@@ -309,30 +336,7 @@ void LoBoostPartGraphNode::sendValuesToHandle()
 
 void LoBoostPartGraphNode::applyDragValue (const juce::var& value)
 {
-    float numbers[2];
-
-    if (! readNumbers (value, 2, numbers))
-        return;
-
-    const int hzId = pick (channel, loHzCh1, loHzCh2);
-    const int knobId = pick (channel, loBoostCh1, loBoostCh2);
-    const float k = juce::jlimit (0.0f, 10.0f, numbers[1]);
-    const float f = juce::jlimit (20.0f, 100.0f, numbers[0]);
-
-    storeLastValue (knobId, k);
-    storeLastValue (hzId, f);
-    circuit.setLoBoost (k);
-    circuit.setLoFrequency (f);
-    setParameter (hzId, params != nullptr ? snapToParameterRange (*params, hzId, f) : f);
-    setParameter (knobId, k);
-
-    if (handle != nullptr)
-    {
-        handle->setYValue (k);
-        handle->setXValue (f);
-    }
-
-    rebuildPaths();
+    applyLowSectionDrag (value, pick (channel, loBoostCh1, loBoostCh2), &SectionCircuit::setLoBoost);
 }
 
 //==============================================================================
@@ -360,30 +364,7 @@ void LoCutPartGraphNode::sendValuesToHandle()
 
 void LoCutPartGraphNode::applyDragValue (const juce::var& value)
 {
-    float numbers[2];
-
-    if (! readNumbers (value, 2, numbers))
-        return;
-
-    const int hzId = pick (channel, loHzCh1, loHzCh2);
-    const int knobId = pick (channel, loCutCh1, loCutCh2);
-    const float k = juce::jlimit (0.0f, 10.0f, numbers[1]);
-    const float f = juce::jlimit (20.0f, 100.0f, numbers[0]);
-
-    storeLastValue (knobId, k);
-    storeLastValue (hzId, f);
-    circuit.setLoFrequency (f);
-    circuit.setLoCut (k);
-    setParameter (hzId, params != nullptr ? snapToParameterRange (*params, hzId, f) : f);
-    setParameter (knobId, k);
-
-    if (handle != nullptr)
-    {
-        handle->setYValue (k);
-        handle->setXValue (f);
-    }
-
-    rebuildPaths();
+    applyLowSectionDrag (value, pick (channel, loCutCh1, loCutCh2), &SectionCircuit::setLoCut);
 }
 
 //==============================================================================

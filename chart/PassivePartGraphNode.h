@@ -63,6 +63,8 @@ protected:
     float lastValueOf (int id) const noexcept;
     void storeLastValue (int id, float value) noexcept;
     void setParameter (int id, float value);
+    /** A drag of a low section's handle: [Hz, knob], the knob on knobId through applyKnob. */
+    void applyLowSectionDrag (const juce::var& value, int knobId, void (SectionCircuit::*applyKnob) (float));
     void rebuildGrid();
     int engageId() const noexcept { return channel == 0 ? 0 : 1; }
 
