@@ -12,16 +12,14 @@ namespace
 constexpr double sampleRate = 48000.0;
 
 /** JUCE's message manager (the registry posts to it) and a throw-away home folder: every
-    processor writes the factory presets into the documents folder when it is built. */
+    processor writes the factory presets into the documents folder when it is built. JUCE is
+    never shut down: at static destruction its shutdown would delete objects after statics they
+    use are gone, and the crash would swallow the ratios printed at the end. */
 void ensureEnvironment()
 {
-    struct Environment
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        testing::TemporaryHome home;
-    };
-
-    static Environment environment;
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    static testing::TemporaryHome home;
+    juce::ignoreUnused (juceInitialiser);
 }
 
 juce::AudioBuffer<float> makeInput (int blockSize)

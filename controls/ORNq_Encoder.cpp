@@ -1,9 +1,9 @@
 #include "controls/ORNq_Encoder.h"
 
 #include "controls/ORNq_LAF.h"
+#include "controls/PanelLettering.h"
 #include "controls/SectionMasks.h"
 #include "core/ORNqParamCatalogue.h"
-#include "core/SharedConstants.h"
 
 //==============================================================================
 ORNq_EncoderLabel::ORNq_EncoderLabel (ORNq_Encoder& o)
@@ -278,7 +278,7 @@ void ORNq_Encoder::resized()
                          (int) ((w - labelHeight) * 0.5) + getY() + juce::roundToInt (s * 2.0),
                          juce::roundToInt (s * 47.4),
                          labelHeight);
-    nameLabel.setFont (getFontBold().withHeight ((float) juce::jlimit (0.1, 10000.0, s * 14.4)));
+    nameLabel.setFont (getPanelLetteringFont ((float) (s * 14.4)));
 
     const auto bw = juce::roundToInt (w * 0.5);
     valueBox.setBounds (getX() + juce::roundToInt ((w - bw) * 0.5),

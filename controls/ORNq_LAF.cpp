@@ -666,6 +666,14 @@ juce::Font ORNq_LAF::getLabelFont (juce::Label&)
 
 void ORNq_LAF::drawLabel (juce::Graphics& g, juce::Label& label)
 {
+    // Only a knob's value box is a box; captions that resolve to this look-and-feel (switch
+    // positions, button captions) are lettering on the panel and stay plain text in their own font.
+    if (dynamic_cast<SliderValueTextBox*> (&label) == nullptr)
+    {
+        drawPlainLabel (g, label);
+        return;
+    }
+
     const auto w = (float) label.getWidth();
     const auto h = (float) label.getHeight();
     const auto s = knobScale;
@@ -699,4 +707,25 @@ void ORNq_LAF::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     g.drawRoundedRectangle (0.0f, 0.0f, w, h, 5.0f * s, 1.0f);
+}
+
+void ORNq_LAF::drawPlainLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+
+    if (! label.isBeingEdited())
+    {
+        const auto font = label.getFont();
+        const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        const auto lines = font.getHeight() > 0.0f ? juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())) : 1;
+
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        g.setFont (font);
+        g.drawFittedText (label.getText(), textArea, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
+    }
+
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
 }

@@ -80,6 +80,9 @@ protected:
     /** The automatable id a product knob is bound to, or -1. */
     static int findKnobParamId (juce::Slider& slider);
 
+    /** A label that is not a value box: its text in its own font and colours, as lettering. */
+    static void drawPlainLabel (juce::Graphics& g, juce::Label& label);
+
     /** Draws an image only when it exists and there is something to paint into. */
     static void drawLayer (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
 

@@ -1,11 +1,17 @@
 #include "controls/ORNq_Switch.h"
 
+#include "controls/PanelLettering.h"
 #include "core/ORNqParamCatalogue.h"
 
 ORNq_Switch::ORNq_Switch (const int& numberOfButtons, const int& numberOfPositions)
 {
     pressMode = 1;
     position = 0;
+
+    // The numbers stand 20.4 design units apart in boxes 30 wide: narrow lettering keeps "60"
+    // and "100" apart, and borderless boxes keep the numbers whole on a small switch.
+    captionFont = getPanelLetteringFont (captionFont.getHeight());
+    caption.setBorderSize ({});
 
     auto* first = innerButtons.getFirst();
     first->setToggleState (false, juce::dontSendNotification);
@@ -38,6 +44,7 @@ ORNq_Switch::ORNq_Switch (const int& numberOfButtons, const int& numberOfPositio
         positionCaption->setColour (juce::Label::textColourId, juce::Colour (0xffe8e8e8));
         positionCaption->setJustificationType (juce::Justification::centred);
         positionCaption->setEditable (false, false);
+        positionCaption->setBorderSize ({});
         positionCaption->onClick = [this, i] { selectPosition (i); };
     }
 

@@ -1,7 +1,7 @@
 #include "controls/VORN_MorvaSwitch.h"
 
+#include "controls/PanelLettering.h"
 #include "core/ORNqParamCatalogue.h"
-#include "core/SharedConstants.h"
 
 void VORN_MorvaSwitch::ValueLabel::paint (juce::Graphics& g)
 {
@@ -64,7 +64,7 @@ void VORN_MorvaSwitch::resized()
     const auto scaled = [s] (float factor) { return juce::roundToInt (factor * s); };
 
     for (auto* label : { &flatLabel, &heatLabel })
-        label->font = getFontBold().withHeight (12.0f * s);
+        label->font = getPanelLetteringFont (12.0f * s);
 
     flatLabel.setBounds (scaled (0), scaled (66), scaled (28), scaled (12));
     heatLabel.setBounds (scaled (26), scaled (53), scaled (31), scaled (12));

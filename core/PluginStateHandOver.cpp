@@ -5,6 +5,17 @@
 
 #include <array>
 
+namespace
+{
+template <typename Function>
+void forEachHostParameter (ORNqParamsManager& params, Function&& function)
+{
+    for (int id = 0; id < numAutomatableParams; ++id)
+        if (auto* parameter = params.getDawParameter (id))
+            function (*parameter);
+}
+} // namespace
+
 PluginStateHandOver::PluginStateHandOver (ORNqParamsManager& p) : params (p) {}
 
 PluginStateHandOver::~PluginStateHandOver()
@@ -45,6 +56,7 @@ void PluginStateHandOver::setState (const void* data, int size)
 
         // A host reads its parameters back as soon as this returns: they show the loaded
         // values at once, and the registry follows when the message thread applies the state.
+        // Until then nothing older than this state replaces them.
         for (int id = 0; id < numAutomatableParams; ++id)
             if (auto* parameter = params.getDawParameter (id))
                 parameter->showValueAhead (values[(size_t) id]);
@@ -95,9 +107,16 @@ void PluginStateHandOver::applyPendingStates()
                 return;
 
             state = pending.front();
+
+            // The newest state's changes reach the host as it is applied; an older one's would
+            // only replace the newer values the host already reads. A state set while this one
+            // is applied shows its values again, under this lock.
+            if (pending.size() == 1)
+                forEachHostParameter (params, [] (WfDawParameter& p) { p.releaseShownValue(); });
         }
 
         params.setStateFromData (state.getData(), (int) state.getSize(), false);
+        forEachHostParameter (params, [] (WfDawParameter& p) { p.finishStateLoad(); });
 
         // Taken off the queue only once applied, so that a get-state on another thread never
         // sees neither the waiting state nor its result.

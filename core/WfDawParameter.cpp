@@ -47,7 +47,42 @@ void WfDawParameter::setName (const juce::String& newName)
 
 void WfDawParameter::showValueAhead (float plainValue)
 {
-    value.store (normalise (plainValue));
+    const auto n = normalise (plainValue);
+
+    // Host changes made before the state was set are older than it: the load sets the value.
+    cancelPendingUpdate();
+
+    const juce::SpinLock::ScopedLockType lock (holdLock);
+    hostSetWhileHolding = false;
+    hostChangePending = false;
+    holdingShownValue = true;
+    value.store (n);
+
+    // What the host was told before the state may still come back to this object as if it
+    // were the host's own change (see setValue); unless it is the state's value anyway.
+    const auto reported = reportedToHost.load();
+    echoCandidate = reported != n ? reported : noValue;
+}
+
+void WfDawParameter::releaseShownValue()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (holdLock);
+        holdingShownValue = false;
+    }
+
+    // The host's own change since the show goes to the registry after the load.
+    if (hostSetWhileHolding.load())
+        triggerAsyncUpdate();
+}
+
+void WfDawParameter::finishStateLoad()
+{
+    const juce::SpinLock::ScopedLockType lock (holdLock);
+
+    // A newer state shown meanwhile keeps its own mark.
+    if (! holdingShownValue.load())
+        hostSetWhileHolding = false;
 }
 
 juce::String WfDawParameter::getName (int) const
@@ -57,22 +92,74 @@ juce::String WfDawParameter::getName (int) const
 
 void WfDawParameter::setValue (float newValue)
 {
+    // JUCE's VST3 host keeps a value the plug-in reports off the host's message thread (every
+    // report, on Linux, where the plug-in runs its own) and sends it back to the plug-in later
+    // as the host's own. The first host change after a state was shown that hands back the
+    // value reported before it is that echo: older than the state, so it is dropped, and the
+    // host, whose copy it has just replaced, is told the state's value again.
+    const auto candidate = echoCandidate.exchange (noValue);
+
+    if (candidate == newValue && newValue != value.load())
+    {
+        hostToBeToldAgain = true;
+        triggerAsyncUpdate();
+        return;
+    }
+
     const auto old = value.exchange (newValue);
 
     if (old != newValue)
+    {
+        if (holdingShownValue.load())
+            hostSetWhileHolding = true;
+
+        hostChangePending = true;
         triggerAsyncUpdate();
+    }
 }
 
 void WfDawParameter::handleAsyncUpdate()
 {
+    if (hostToBeToldAgain.exchange (false))
+    {
+        reportedToHost = value.load();
+        sendValueChangedMessageToListeners (value.load());
+    }
+
+    // A state's value is shown: the load sets the registry, and a host change made since the
+    // show is sent again once the load has started.
+    if (holdingShownValue.load() || ! hostChangePending.exchange (false))
+        return;
+
     registry->setAutomatableValue (this, id, (float) range.convertFrom0to1 (value.load()));
 }
 
 void WfDawParameter::automatableParamChanged (int, float plainValue)
 {
     const auto n = normalise (plainValue);
-    value.store (n);
-    setValueNotifyingHost (n);
+
+    {
+        // News older than a state shown ahead, or than the host's own later change, would
+        // replace a newer value the host already reads.
+        const juce::SpinLock::ScopedLockType lock (holdLock);
+
+        if (holdingShownValue.load() || hostSetWhileHolding.load())
+            return;
+
+        value.store (n);
+        reportedToHost = n;
+    }
+
+    // What setValueNotifyingHost does once value holds n; its setValue is left out, since a
+    // state shown in between would make it look like a change from the host.
+    sendValueChangedMessageToListeners (n);
+
+    // A state shown while the host was being told: its value is the host's last word.
+    if (holdingShownValue.load())
+    {
+        reportedToHost = value.load();
+        sendValueChangedMessageToListeners (value.load());
+    }
 }
 
 void WfDawParameter::automatableParamGestureChanged (int, bool starting)

@@ -19,9 +19,19 @@ public:
     /** Any thread: swaps in the host's name without a lock. */
     void setName (const juce::String& newName);
 
-    /** Any thread: the value the host reads from now on, ahead of the registry, which will be
-        set to it on the message thread by whoever called this (a state being loaded). */
+    /** Any thread: the value the host reads from now on, ahead of the registry, which a state
+        load will set on the message thread. Until releaseShownValue, the registry's news of
+        this id (older than the load) no longer reach the host, and host changes still on their
+        way to the registry are dropped; a host change made after this call wins over the load. */
     void showValueAhead (float plainValue);
+
+    /** Message thread, as the load of the shown value starts: the load's changes reach the
+        host again, except where the host has set the value since it was shown. */
+    void releaseShownValue();
+
+    /** Message thread, once the load has been applied: the host's value set since the show
+        (now on its way to the registry) no longer holds the registry's news back. */
+    void finishStateLoad();
 
     int getId() const noexcept { return id; }
     const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
@@ -54,6 +64,20 @@ protected:
 
 private:
     void handleAsyncUpdate() override;
+
+    // Between showValueAhead and releaseShownValue. The lock orders the show against the
+    // message thread's decision to store a registry value; the host's setValue never takes it.
+    juce::SpinLock holdLock;
+    std::atomic<bool> holdingShownValue { false };
+    std::atomic<bool> hostSetWhileHolding { false };
+
+    // The host's copy of the value: what was last reported to it, and, after a show, the report
+    // the host may still hand back as its own change (never a normalised value when unset).
+    static constexpr float noValue = -1.0f;
+    std::atomic<float> reportedToHost { noValue };
+    std::atomic<float> echoCandidate { noValue };
+    std::atomic<bool> hostToBeToldAgain { false };
+    std::atomic<bool> hostChangePending { false };
 
     // Names are only ever added, so a reader holding an old pointer stays valid; a rename
     // re-uses an entry with the same text (there are just two sets of names).

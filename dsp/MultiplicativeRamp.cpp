@@ -1,5 +1,6 @@
 #include "dsp/MultiplicativeRamp.h"
 
+#include <algorithm>
 #include <cmath>
 
 void MultiplicativeRamp::prepare (int blockSize, uint32_t numSteps)
@@ -42,6 +43,36 @@ void MultiplicativeRamp::reset (double value) noexcept
     current = value;
     target = value;
     countdown = 0;
+}
+
+void MultiplicativeRamp::advance (double* destination, int n) noexcept
+{
+    int i = 0;
+
+    // The glide's product runs on in a local, sample by sample as advance() makes it.
+    if (countdown > 0)
+    {
+        auto value = current;
+        const auto glide = juce::jmin (n, countdown - 1);
+
+        for (; i < glide; ++i)
+        {
+            value *= step;
+            destination[i] = value;
+        }
+
+        current = value;
+        countdown -= glide;
+
+        if (i < n && countdown == 1)
+        {
+            current = target;
+            countdown = 0;
+            destination[i++] = current;
+        }
+    }
+
+    std::fill (destination + i, destination + juce::jmax (i, n), current);
 }
 
 void MultiplicativeRamp::renderBlock (int n) noexcept

@@ -42,6 +42,9 @@ public:
         return current;
     }
 
+    /** Audio thread. The next n values into destination, as n calls of advance() give them. */
+    void advance (double* destination, int n) noexcept;
+
     /** Audio thread. Writes the next n values (at most the prepared block size) into the
         block buffer. */
     void renderBlock (int n) noexcept;
@@ -50,6 +53,23 @@ public:
     void reset (double value) noexcept;
 
     bool isRamping() const noexcept { return countdown > 0; }
+    /** True when both ramps will give the same values from here on. */
+    bool isInStepWith (const MultiplicativeRamp& other) const noexcept
+    {
+        return current == other.current && target == other.target && step == other.step && countdown == other.countdown;
+    }
+
+    /** Audio thread. Takes the other ramp's glide as it stands: for a ramp that was in step
+        with it, the same as advancing as far as the other did. */
+    void followInStep (const MultiplicativeRamp& other) noexcept
+    {
+        current = other.current;
+        target = other.target;
+        step = other.step;
+        countdown = other.countdown;
+    }
+    /** Samples left in the present glide; 0 when idle. */
+    int getRemainingSteps() const noexcept { return countdown; }
     double getCurrentValue() const noexcept { return current; }
     double getTargetValue() const noexcept { return target; }
     uint32_t getNumSteps() const noexcept { return steps; }

@@ -8,11 +8,15 @@ constexpr double stageResonance = 0.70710678118654752440; // 1/sqrt(2): Butterwo
 
 // A stage fed a non-finite sample keeps a non-finite state and would silence the channel
 // for good: the denormal flush clears a not-a-number state, but not an infinite one.
-template <typename Stage>
-void resetIfNotFinite (Stage& stage, double lastOutput) noexcept
+void resetIfNotFinite (TptFilterStage& stage, double lastOutput) noexcept
 {
     if (! std::isfinite (lastOutput))
         stage.reset();
+}
+
+int sideIndex (const DspFilterSection& s) noexcept
+{
+    return s.type == juce::dsp::StateVariableTPTFilterType::highpass ? 0 : 1;
 }
 } // namespace
 
@@ -54,7 +58,6 @@ void VORN_DspFilterEngine::prepare (double sampleRate, int numChannelsToUse, int
     rampLength = (int) (sampleRate * rampSeconds);
 
     const auto limit = sampleRate * maxCutoffRatio;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 1 };
 
     for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
     {
@@ -75,7 +78,7 @@ void VORN_DspFilterEngine::prepare (double sampleRate, int numChannelsToUse, int
 
             for (auto* stage : { &s->stage1[ch], &s->stage2[ch] })
             {
-                stage->prepare (spec);
+                stage->prepare (sampleRate);
                 stage->setType (s->type);
                 stage->setResonance (stageResonance);
                 stage->setCutoffFrequency (juce::jlimit (minCutoff, limit, std::isnan (applied) ? minCutoff : applied));
@@ -121,7 +124,7 @@ void VORN_DspFilterEngine::processBlockPart (juce::AudioBuffer<float>& buffer) n
     const auto n = buffer.getNumSamples();
     const auto channels = juce::jmin (numChannels, buffer.getNumChannels());
 
-    if (n < 1)
+    if (n < 1 || channels < 1)
         return;
 
     for (int ch = 0; ch < channels; ++ch)
@@ -138,67 +141,28 @@ void VORN_DspFilterEngine::processBlockPart (juce::AudioBuffer<float>& buffer) n
         }
     }
 
-    if (processSteadyCascade (buffer, channels))
+    // What each side's processor would do, with the sides (and the channels, when they are
+    // alike) taken sample by sample together.
+    if (channels == 1 || isSteady (0) == isSteady (1))
+    {
+        if (isSteady (0))
+            processSteadyCascade (buffer, 0, channels);
+        else
+            processGlides (buffer, 0, channels, true, true);
+
         return;
+    }
 
     for (int ch = 0; ch < channels; ++ch)
     {
-        hpf.processor[(size_t) ch](buffer, ch);
-        lpf.processor[(size_t) ch](buffer, ch);
+        if (isSteady (ch))
+            processSteadyCascade (buffer, ch, 1);
+        else
+            processGlides (buffer, ch, 1, true, true);
     }
 }
 
 //==============================================================================
-namespace
-{
-/** The stages of one channel in the order the signal meets them (high-pass first), and what
-    each gave for the last sample. */
-struct ChannelCascade
-{
-    float* data = nullptr;
-    std::array<DspFilterSection::Stage*, 4> stages {};
-    std::array<double, 4> last {};
-};
-
-/** One sample through all of a channel's stages, then the next. Each stage's output is rounded
-    to single precision, as when each stage runs over the block on its own, so the result is the
-    same to the bit; but the processor can now overlap the stages' (and the channels')
-    feedback paths instead of waiting on one stage's at a time. */
-template <int numStages, int numChannels>
-void runCascade (std::array<ChannelCascade, 2>& channels, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& cascade = channels[(size_t) c];
-            auto y = (double) cascade.data[i];
-
-            for (int k = 0; k < numStages; ++k)
-            {
-                y = (double) (float) cascade.stages[(size_t) k]->processSample (0, y);
-                cascade.last[(size_t) k] = y;
-            }
-
-            cascade.data[i] = (float) y;
-        }
-    }
-}
-
-template <int numChannels>
-void runCascade (std::array<ChannelCascade, 2>& channels, int numStages, int n) noexcept
-{
-    switch (numStages)
-    {
-        case 1: runCascade<1, numChannels> (channels, n); break;
-        case 2: runCascade<2, numChannels> (channels, n); break;
-        case 3: runCascade<3, numChannels> (channels, n); break;
-        case 4: runCascade<4, numChannels> (channels, n); break;
-        default: break;
-    }
-}
-} // namespace
-
 int VORN_DspFilterEngine::getSteadyStageCount (const DspFilterSection& s, int ch) const noexcept
 {
     switch (s.appliedSlope[(size_t) ch])
@@ -209,66 +173,348 @@ int VORN_DspFilterEngine::getSteadyStageCount (const DspFilterSection& s, int ch
     }
 }
 
-bool VORN_DspFilterEngine::processSteadyCascade (juce::AudioBuffer<float>& buffer, int channels) noexcept
+void VORN_DspFilterEngine::processSteadyCascade (juce::AudioBuffer<float>& buffer, int firstChannel, int channels) noexcept
 {
     const auto n = buffer.getNumSamples();
-    std::array<ChannelCascade, 2> cascades;
-    std::array<int, 2> numStages {};
+    std::array<TptCascade::SteadyLane, 2> lanes;
+    std::array<std::array<int, 2>, 2> stages {};
 
-    for (int ch = 0; ch < channels; ++ch)
+    for (int c = 0; c < channels; ++c)
     {
-        const auto c = (size_t) ch;
-
-        if (hpf.transition[c] != 0 || lpf.transition[c] != 0)
-            return false;
-
-        auto& cascade = cascades[c];
-        cascade.data = buffer.getWritePointer (ch);
-        int k = 0;
-
-        for (auto* s : { &hpf, &lpf })
-        {
-            const auto count = getSteadyStageCount (*s, ch);
-
-            if (count >= 1)
-                cascade.stages[(size_t) k++] = &s->stage1[c];
-
-            if (count >= 2)
-                cascade.stages[(size_t) k++] = &s->stage2[c];
-        }
-
-        numStages[c] = k;
+        const auto ch = (size_t) (firstChannel + c);
+        auto& lane = lanes[(size_t) c];
+        lane.data = buffer.getWritePointer ((int) ch);
+        stages[(size_t) c] = { getSteadyStageCount (hpf, (int) ch), getSteadyStageCount (lpf, (int) ch) };
+        lane.hp1.load (hpf.stage1[ch]);
+        lane.hp2.load (hpf.stage2[ch]);
+        lane.lp1.load (lpf.stage1[ch]);
+        lane.lp2.load (lpf.stage2[ch]);
     }
 
-    // The channels go side by side when their cascades are equally long, else one by one.
-    if (channels == 2 && numStages[0] == numStages[1])
+    // The channels go side by side when their cascades are alike, else one by one.
+    if (channels == 2 && stages[0] == stages[1])
     {
-        runCascade<2> (cascades, numStages[0], n);
+        if (stages[0][0] + stages[0][1] > 0)
+            TptCascade::runSteady (lanes, 2, stages[0][0], stages[0][1], n);
     }
     else
     {
-        for (int ch = 0; ch < channels; ++ch)
+        for (int c = 0; c < channels; ++c)
         {
-            std::array<ChannelCascade, 2> single { cascades[(size_t) ch], {} };
-            runCascade<1> (single, numStages[(size_t) ch], n);
-            cascades[(size_t) ch] = single[0];
+            if (stages[(size_t) c][0] + stages[(size_t) c][1] == 0)
+                continue;
+
+            std::array<TptCascade::SteadyLane, 2> single { lanes[(size_t) c], {} };
+            TptCascade::runSteady (single, 1, stages[(size_t) c][0], stages[(size_t) c][1], n);
+            lanes[(size_t) c] = single[0];
         }
     }
 
     // As after a run over the block: denormal-prone states snapped, a blown-up stage reset.
-    for (int ch = 0; ch < channels; ++ch)
+    // Stages that took no part keep their state untouched.
+    for (int c = 0; c < channels; ++c)
     {
-        auto& cascade = cascades[(size_t) ch];
+        auto& lane = lanes[(size_t) c];
+        const auto& count = stages[(size_t) c];
 
-        for (int k = 0; k < numStages[(size_t) ch]; ++k)
+        for (const auto* reg : { count[0] >= 1 ? &lane.hp1 : nullptr, count[0] >= 2 ? &lane.hp2 : nullptr,
+                                 count[1] >= 1 ? &lane.lp1 : nullptr, count[1] >= 2 ? &lane.lp2 : nullptr })
         {
-            auto& stage = *cascade.stages[(size_t) k];
-            stage.snapToZero();
-            resetIfNotFinite (stage, cascade.last[(size_t) k]);
+            if (reg == nullptr)
+                continue;
+
+            reg->store();
+            reg->stage->snapToZero();
+            resetIfNotFinite (*reg->stage, reg->last);
+        }
+    }
+}
+
+//==============================================================================
+/** One side of one channel through a block of processGlides. */
+struct VORN_DspFilterEngine::SidePlan
+{
+    DspFilterSection* section = nullptr;
+    int channel = 0;
+    /** The side's own values per sample of a run. */
+    TptGlideRun* run = nullptr;
+    /** Where the run's coefficients are: the own run, or the other channel's. */
+    const TptGlideRun* coefficients = nullptr;
+    /** Takes part in this block at all. */
+    bool active = false;
+    /** In transition at the block's start; otherwise the steady stages run. */
+    bool gliding = false;
+    TptCascade::GlideKind kind = TptCascade::glideNone;
+    int numStages = 0;
+    double firstShare = 0.0, secondShare = 0.0;
+    double lastHz = 0.0;
+    double last1 = 0.0, last2 = 0.0;
+};
+
+void VORN_DspFilterEngine::planSide (SidePlan& plan, DspFilterSection& s, int channel, bool active) noexcept
+{
+    const auto ch = (size_t) channel;
+    plan.section = &s;
+    plan.channel = channel;
+    plan.run = &glideRuns[(size_t) sideIndex (s)][ch];
+    plan.coefficients = plan.run;
+    plan.active = active;
+    plan.gliding = active && s.transition[ch] != 0;
+
+    if (! active)
+        return;
+
+    if (plan.gliding)
+    {
+        // A weight at rest on its floor (a faded-out slope) stays there for the whole block:
+        // its stage takes no part, exactly as in the steady processors, which leave it alone
+        // too. This also spares the retuning of stages that are not heard.
+        const auto& weight12 = s.weight12Ramp[ch];
+        const auto& weight24 = s.weight24Ramp[ch];
+        const auto isHeard = [] (const MultiplicativeRamp& w) { return w.isRamping() || w.getCurrentValue() > MultiplicativeRamp::floorValue; };
+        const auto useSecond = isHeard (weight24);
+        const auto useFirst = useSecond || isHeard (weight12);
+        plan.firstShare = isHeard (weight12) ? 1.0 : 0.0;
+        plan.secondShare = useSecond ? 1.0 : 0.0;
+        plan.numStages = useSecond ? 2 : (useFirst ? 1 : 0);
+
+        // With both weights at rest, one is exactly 1 and the other takes no part: the
+        // cross-fade gives the last stage's output alone.
+        const auto mixed = weight12.isRamping() || weight24.isRamping();
+        plan.kind = (TptCascade::GlideKind) (plan.numStages == 0 ? 0 : plan.numStages + (mixed ? 2 : 0));
+        return;
+    }
+
+    // At rest the side's processor runs its stages as they are: the same coefficients for
+    // every sample.
+    plan.numStages = getSteadyStageCount (s, channel);
+    plan.kind = (TptCascade::GlideKind) plan.numStages;
+    auto& run = *plan.run;
+    const auto& c = s.stage1[ch].getCoefficients();
+    run.g.fill (c.g);
+    run.h.fill (c.h);
+    run.gPlusR2.fill (c.gPlusR2);
+}
+
+void VORN_DspFilterEngine::advanceSide (SidePlan& plan, int n, const SidePlan* twin) noexcept
+{
+    if (! plan.gliding)
+        return;
+
+    auto& s = *plan.section;
+    const auto ch = (size_t) plan.channel;
+    auto& run = *plan.run;
+    auto& cutoffRamp = s.cutoffRamp[ch];
+    auto& weight12 = s.weight12Ramp[ch];
+    auto& weight24 = s.weight24Ramp[ch];
+    auto& first = s.stage1[ch];
+    auto& second = s.stage2[ch];
+
+    // The transition ends with this block once every ramp is idle before one of the run's
+    // samples: the ramps' remaining steps say when.
+    const auto busy = juce::jmax (cutoffRamp.getRemainingSteps(), weight12.getRemainingSteps(), weight24.getRemainingSteps());
+
+    if (busy < n)
+        s.transition[ch] = 0;
+
+    if (plan.kind == TptCascade::glideOneStageMixed || plan.kind == TptCascade::glideTwoStagesMixed)
+    {
+        // A weight that takes no part is at rest on its floor: nothing to advance.
+        if (plan.firstShare != 0.0)
+            weight12.advance (run.wet1.data(), n);
+        else
+            std::fill_n (run.wet1.begin(), n, 0.0);
+
+        if (plan.secondShare != 0.0)
+            weight24.advance (run.wet2.data(), n);
+        else
+            std::fill_n (run.wet2.begin(), n, 0.0);
+
+        for (int i = 0; i < n; ++i)
+            run.dry[(size_t) i] = 1.0 - (run.wet2[(size_t) i] + run.wet1[(size_t) i]);
+    }
+
+    // A channel gliding in step with the other one (a linked pair) takes the other's cutoffs
+    // and coefficients, to the bit: its ramp only follows.
+    if (twin != nullptr)
+    {
+        cutoffRamp.followInStep (twin->section->cutoffRamp[(size_t) twin->channel]);
+        plan.lastHz = twin->lastHz;
+        plan.coefficients = twin->coefficients;
+        return;
+    }
+
+    const auto cutoffMoves = cutoffRamp.isRamping();
+    cutoffRamp.advance (run.hz.data(), n);
+    plan.lastHz = run.hz[(size_t) n - 1];
+    plan.coefficients = plan.run;
+
+    if (plan.kind == TptCascade::glideNone)
+        return;
+
+    if (cutoffMoves)
+    {
+        TptFilterStage::makeCoefficients (run.hz.data(), n, first.getSampleRate(), first.getResonance(),
+                                          run.g.data(), run.h.data(), run.gPlusR2.data());
+        return;
+    }
+
+    // Exact coefficients while the cutoff holds still: the stages in use are retuned to it
+    // once, as the steady processors will find them.
+    if (first.getCutoffFrequency() != plan.lastHz)
+        first.setCutoffFrequency (plan.lastHz);
+
+    if (plan.numStages >= 2 && second.getCutoffFrequency() != plan.lastHz)
+        second.setCutoffFrequency (plan.lastHz);
+
+    const auto& c = first.getCoefficients();
+    std::fill_n (run.g.begin(), n, c.g);
+    std::fill_n (run.h.begin(), n, c.h);
+    std::fill_n (run.gPlusR2.begin(), n, c.gPlusR2);
+}
+
+void VORN_DspFilterEngine::finishSide (SidePlan& plan) noexcept
+{
+    if (! plan.active)
+        return;
+
+    auto& s = *plan.section;
+    const auto ch = (size_t) plan.channel;
+    auto& first = s.stage1[ch];
+    auto& second = s.stage2[ch];
+
+    if (! plan.gliding)
+    {
+        if (plan.numStages >= 1)
+        {
+            first.snapToZero();
+            resetIfNotFinite (first, plan.last1);
+        }
+
+        if (plan.numStages >= 2)
+        {
+            second.snapToZero();
+            resetIfNotFinite (second, plan.last2);
+        }
+
+        return;
+    }
+
+    // The stages in use end tuned to the last cutoff of the glide, with the exact tangent.
+    if (plan.numStages >= 1 && first.getCutoffFrequency() != plan.lastHz)
+        first.setCutoffFrequency (plan.lastHz);
+
+    if (plan.numStages >= 2 && second.getCutoffFrequency() != plan.lastHz)
+        second.setCutoffFrequency (plan.lastHz);
+
+    first.snapToZero();
+    second.snapToZero();
+    resetIfNotFinite (first, plan.last1);
+    resetIfNotFinite (second, plan.last2);
+
+    if (s.transition[ch] == 0)
+        updateProcessor (s, plan.channel, false);
+}
+
+void VORN_DspFilterEngine::processGlides (juce::AudioBuffer<float>& buffer, int firstChannel, int channels, bool withHpf, bool withLpf) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    // [channel][side]: the high-pass side first, as the signal meets them.
+    std::array<std::array<SidePlan, 2>, 2> plans;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        planSide (plans[(size_t) c][0], hpf, firstChannel + c, withHpf);
+        planSide (plans[(size_t) c][1], lpf, firstChannel + c, withLpf);
+    }
+
+    const auto sideBySide = channels == 2 && plans[0][0].kind == plans[1][0].kind && plans[0][1].kind == plans[1][1].kind;
+
+    for (int start = 0; start < n; start += TptGlideRun::length)
+    {
+        const auto len = juce::jmin (TptGlideRun::length, n - start);
+
+        // Decided before either ramp moves on. The second channel can take the first one's
+        // coefficients when they exist, or when it needs none.
+        std::array<const SidePlan*, 2> twins {};
+
+        for (size_t k = 0; k < 2 && channels == 2; ++k)
+        {
+            const auto& a = plans[0][k];
+            const auto& b = plans[1][k];
+
+            if (a.gliding && b.gliding && (a.kind != TptCascade::glideNone || b.kind == TptCascade::glideNone)
+                && a.section->cutoffRamp[(size_t) a.channel].isInStepWith (b.section->cutoffRamp[(size_t) b.channel]))
+                twins[k] = &a;
+        }
+
+        std::array<TptCascade::GlideLane, 2> lanes;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto& lane = lanes[(size_t) c];
+            lane.data = buffer.getWritePointer (firstChannel + c) + start;
+
+            for (size_t k = 0; k < 2; ++k)
+            {
+                auto& plan = plans[(size_t) c][k];
+
+                if (! plan.active)
+                    continue;
+
+                advanceSide (plan, len, c == 1 ? twins[k] : nullptr);
+
+                auto& side = k == 0 ? lane.hp : lane.lp;
+                const auto ch = (size_t) plan.channel;
+                side.first.load (plan.section->stage1[ch]);
+                side.second.load (plan.section->stage2[ch]);
+                side.first.last = plan.last1;
+                side.second.last = plan.last2;
+                side.coefficients = plan.coefficients;
+                side.weights = plan.run;
+            }
+        }
+
+        if (sideBySide)
+        {
+            TptCascade::runGlide (lanes, 2, plans[0][0].kind, plans[0][1].kind, len);
+        }
+        else
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                std::array<TptCascade::GlideLane, 2> single { lanes[(size_t) c], {} };
+                TptCascade::runGlide (single, 1, plans[(size_t) c][0].kind, plans[(size_t) c][1].kind, len);
+                lanes[(size_t) c] = single[0];
+            }
+        }
+
+        // Only the stages in use ran; the others keep their state untouched.
+        for (int c = 0; c < channels; ++c)
+        {
+            for (size_t k = 0; k < 2; ++k)
+            {
+                auto& plan = plans[(size_t) c][k];
+                const auto& side = k == 0 ? lanes[(size_t) c].hp : lanes[(size_t) c].lp;
+
+                if (plan.numStages >= 1 && plan.kind != TptCascade::glideNone)
+                {
+                    side.first.store();
+                    plan.last1 = side.first.last;
+                }
+
+                if (plan.numStages >= 2 && plan.kind != TptCascade::glideNone)
+                {
+                    side.second.store();
+                    plan.last2 = side.second.last;
+                }
+            }
         }
     }
 
-    return true;
+    for (auto& channelPlans : plans)
+        for (auto& plan : channelPlans)
+            finishSide (plan);
 }
 
 void VORN_DspFilterEngine::applyPendingChanges (int channel) noexcept
@@ -394,99 +640,49 @@ void VORN_DspFilterEngine::updateProcessor (DspFilterSection& s, int channel, bo
 void VORN_DspFilterEngine::processOneStage (DspFilterSection& s, juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     const auto n = buffer.getNumSamples();
+
+    if (n < 1)
+        return;
+
     auto* data = buffer.getWritePointer (channel);
-    juce::dsp::AudioBlock<float> block (&data, 1, (size_t) n);
     auto& stage = s.stage1[(size_t) channel];
 
-    stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    for (int i = 0; i < n; ++i)
+        data[i] = (float) stage.processSample ((double) data[i]);
+
+    stage.snapToZero();
     resetIfNotFinite (stage, data[n - 1]);
 }
 
 void VORN_DspFilterEngine::processTwoStages (DspFilterSection& s, juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     const auto n = buffer.getNumSamples();
-    auto* data = buffer.getWritePointer (channel);
-    juce::dsp::AudioBlock<float> block (&data, 1, (size_t) n);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    auto& first = s.stage1[(size_t) channel];
-    auto& second = s.stage2[(size_t) channel];
 
-    first.process (context);
-    resetIfNotFinite (first, data[n - 1]);
-    second.process (context);
-    resetIfNotFinite (second, data[n - 1]);
+    if (n < 1)
+        return;
+
+    auto* data = buffer.getWritePointer (channel);
+
+    for (auto* stage : { &s.stage1[(size_t) channel], &s.stage2[(size_t) channel] })
+    {
+        for (int i = 0; i < n; ++i)
+            data[i] = (float) stage->processSample ((double) data[i]);
+
+        stage->snapToZero();
+        resetIfNotFinite (*stage, data[n - 1]);
+    }
 }
 
 void VORN_DspFilterEngine::processHpfTransition (juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
-    processTransition (hpf, buffer, channel);
+    if (juce::isPositiveAndBelow (channel, numChannels))
+        processGlides (buffer, channel, 1, true, false);
 }
 
 void VORN_DspFilterEngine::processLpfTransition (juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
-    processTransition (lpf, buffer, channel);
-}
-
-void VORN_DspFilterEngine::processTransition (DspFilterSection& s, juce::AudioBuffer<float>& buffer, int channel) noexcept
-{
-    const auto ch = (size_t) channel;
-    const auto n = buffer.getNumSamples();
-    auto* data = buffer.getWritePointer (channel);
-
-    auto& cutoffRamp = s.cutoffRamp[ch];
-    auto& weight12 = s.weight12Ramp[ch];
-    auto& weight24 = s.weight24Ramp[ch];
-    auto& first = s.stage1[ch];
-    auto& second = s.stage2[ch];
-
-    // A weight at rest on its floor (a faded-out slope) stays there for the whole block: its
-    // stage takes no part, exactly as in the steady processors, which leave it alone too.
-    // This also spares the retuning of stages that are not heard.
-    const auto isHeard = [] (const MultiplicativeRamp& w) { return w.isRamping() || w.getCurrentValue() > MultiplicativeRamp::floorValue; };
-    const auto useSecond = isHeard (weight24);
-    const auto useFirst = useSecond || isHeard (weight12);
-    const auto firstShare = isHeard (weight12) ? 1.0 : 0.0;
-    const auto secondShare = useSecond ? 1.0 : 0.0;
-
-    double y1 = 0.0, y2 = 0.0;
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (! cutoffRamp.isRamping() && ! weight12.isRamping() && ! weight24.isRamping())
-            s.transition[ch] = 0;
-
-        const auto fc = cutoffRamp.advance();
-        const auto w12 = firstShare * weight12.advance();
-        const auto w24 = secondShare * weight24.advance();
-        const auto x = (double) data[i];
-
-        if (useFirst)
-        {
-            // Once the glide has ended the cutoff holds still: no need to retune.
-            if (fc != first.getCutoffFrequency())
-                first.setCutoffFrequency (fc);
-
-            y1 = (double) (float) first.processSample (0, x);
-        }
-
-        if (useSecond)
-        {
-            if (fc != second.getCutoffFrequency())
-                second.setCutoffFrequency (fc);
-
-            y2 = (double) (float) second.processSample (0, y1);
-        }
-
-        data[i] = (float) ((1.0 - (w24 + w12)) * x + w12 * y1 + w24 * y2);
-    }
-
-    first.snapToZero();
-    second.snapToZero();
-    resetIfNotFinite (first, y1);
-    resetIfNotFinite (second, y2);
-
-    if (s.transition[ch] == 0)
-        updateProcessor (s, channel, false);
+    if (juce::isPositiveAndBelow (channel, numChannels))
+        processGlides (buffer, channel, 1, false, true);
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/MultiplicativeRamp.h"
+#include "dsp/TptCascade.h"
+#include "dsp/TptFilterStage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -14,7 +16,7 @@
     that make every change click-free. */
 struct DspFilterSection
 {
-    using Stage = juce::dsp::StateVariableTPTFilter<double>;
+    using Stage = TptFilterStage;
     /** Filters one channel of the buffer in place. Holds only a pointer to the engine, so
         installing one on the audio thread never allocates. */
     using Processor = juce::dsp::FixedSizeFunction<2 * sizeof (void*), void (juce::AudioBuffer<float>&, int)>;
@@ -114,10 +116,21 @@ private:
     double getCutoffLimit() const noexcept;
     double clampCutoff (double hz) const noexcept;
 
-    /** Both sides of every channel at rest: each sample goes through all the channel's stages
-        at once, the channels side by side. False (nothing done) while any side is in a glide. */
-    bool processSteadyCascade (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    /** Both sides of the channels at rest: each sample goes through all of a channel's stages
+        at once, the channels side by side. */
+    void processSteadyCascade (juce::AudioBuffer<float>& buffer, int firstChannel, int channels) noexcept;
     int getSteadyStageCount (const DspFilterSection& s, int ch) const noexcept;
+    bool isSteady (int ch) const noexcept { return hpf.transition[(size_t) ch] == 0 && lpf.transition[(size_t) ch] == 0; }
+
+    /** The given sides of the channels, any of them gliding: per run of samples, the ramps
+        are advanced and the coefficients computed for the whole run, then each sample goes
+        through all the sides' stages and cross-fades at once, the channels side by side. */
+    void processGlides (juce::AudioBuffer<float>& buffer, int firstChannel, int channels, bool withHpf, bool withLpf) noexcept;
+
+    struct SidePlan;
+    void planSide (SidePlan& plan, DspFilterSection& s, int ch, bool active) noexcept;
+    void advanceSide (SidePlan& plan, int n, const SidePlan* twin) noexcept;
+    void finishSide (SidePlan& plan) noexcept;
 
     static void processOneStage (DspFilterSection& s, juce::AudioBuffer<float>& buffer, int ch) noexcept;
     static void processTwoStages (DspFilterSection& s, juce::AudioBuffer<float>& buffer, int ch) noexcept;
@@ -130,6 +143,8 @@ private:
     std::array<std::atomic<uint8_t>, 2> gainDirty {};
     DspFilterSection hpf;
     DspFilterSection lpf;
+    /** Audio thread: one run per side (high-pass, low-pass) and channel. */
+    std::array<std::array<TptGlideRun, 2>, 2> glideRuns {};
 
     double preparedRate = 0.0;
     int blockSize = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -18,6 +19,37 @@ constexpr double slowFrames = 300.0;
 constexpr double frameMs = 20.0;
 constexpr int quietFramesBeforeDecay = 21;
 constexpr float silence = 1.0e-5f;
+
+/** A dot centred on (x, y): the path's own ellipse (four quarter arcs with control points at
+    0.55 of the radius), each point tilted as it is added. Tilting here spares a second pass
+    over thousands of dots, which cost as much as building them. */
+void addTiltedDot (juce::Path& path, const juce::AffineTransform& tilt, float x, float y)
+{
+    const juce::Rectangle<float> area (x - dotSize * 0.5f, y - dotSize * 0.5f, dotSize, dotSize);
+    const auto hw = area.getWidth() * 0.5f;
+    const auto hw55 = hw * 0.55f;
+    const auto hh = area.getHeight() * 0.5f;
+    const auto hh55 = hh * 0.55f;
+    const auto cx = area.getX() + hw;
+    const auto cy = area.getY() + hh;
+
+    // The start and the four arcs' control and end points, clockwise from the top.
+    float xy[] = { cx,        cy - hh,
+                   cx + hw55, cy - hh,   cx + hw,   cy - hh55, cx + hw,   cy,
+                   cx + hw,   cy + hh55, cx + hw55, cy + hh,   cx,        cy + hh,
+                   cx - hw55, cy + hh,   cx - hw,   cy + hh55, cx - hw,   cy,
+                   cx - hw,   cy - hh55, cx - hw55, cy - hh,   cx,        cy - hh };
+
+    for (size_t i = 0; i < std::size (xy); i += 2)
+        tilt.transformPoint (xy[i], xy[i + 1]);
+
+    path.startNewSubPath (xy[0], xy[1]);
+
+    for (size_t i = 2; i < std::size (xy); i += 6)
+        path.cubicTo (xy[i], xy[i + 1], xy[i + 2], xy[i + 3], xy[i + 4], xy[i + 5]);
+
+    path.closeSubPath();
+}
 } // namespace
 
 double WfFftChartBuilder::approximatePower (double value, double p) noexcept
@@ -200,10 +232,8 @@ void WfFftChartBuilder::buildDotPaths (const Frame& frame)
         forEachColumnValue (s, smoothExponent, [&] (int k, float v)
         {
             cols[(size_t) k].y = v;
-            path.addEllipse (columnXf[(size_t) k] - dotSize * 0.5f, v - dotSize * 0.5f, dotSize, dotSize);
+            addTiltedDot (path, tiltTransform, columnXf[(size_t) k], v);
         });
-
-        path.applyTransform (tiltTransform);
     }
 }
 

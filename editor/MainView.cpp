@@ -2,6 +2,7 @@
 
 #include "chart/BoostCurveNarrow.h"
 #include "chart/BoostCurveWide.h"
+#include "controls/PanelLettering.h"
 #include "controls/ValueTextParser.h"
 #include "core/ORNqParamCatalogue.h"
 
@@ -26,6 +27,12 @@ std::unique_ptr<juce::Component> MainView::Encoder::createPictogram (bool wide)
         return std::make_unique<BoostCurveWide> (*this);
 
     return std::make_unique<BoostCurveNarrow> (*this);
+}
+
+MainView::EngageButton::EngageButton()
+{
+    captionFont = getPanelLetteringFont (captionFont.getHeight());
+    caption.setBorderSize ({});
 }
 
 MainView::OverlayComp::OverlayComp()

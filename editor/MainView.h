@@ -29,6 +29,13 @@ public:
         std::unique_ptr<juce::Component> createPictogram (bool wide) override;
     };
 
+    /** ENGAGE, captioned in the panel's lettering like the switches beside it. */
+    class EngageButton : public ORNq_RealButton
+    {
+    public:
+        EngageButton();
+    };
+
     /** Black at alpha 0x66 over the whole panel; never takes a click. */
     class OverlayComp : public juce::Component
     {
@@ -104,7 +111,7 @@ private:
     const int engageId, loBoostId, loCutId, loHzId, hiBoostCurveId, hiBoostId, hiBoostKHzId, hiCutId, hiCutKHzId, gainId;
 
     VORN_LevelMeter levelMeter;
-    ORNq_RealButton engageButton;
+    EngageButton engageButton;
     ORNq_Switch loHzSwitch { 2, 4 };
     ORNq_Switch hiBoostKHzSwitch { 2, 10 };
     ORNq_Switch hiCutKHzSwitch { 1, 3 };

@@ -208,10 +208,15 @@ void ORNqAudioProcessorEditor::resized()
     const auto c = roundHalfEven (18.0f * s);
     resizeCorner.setBounds (getWidth() - c, getHeight() - c, c, c);
 
-    const auto heightIndex = getInt (analyserHeight);
-    const auto factor = heightIndex == 1 ? 1.5f : (heightIndex == 2 ? 2.0f : 1.0f);
-    chartView->setBounds (0, roundHalfEven (getChartTop (getBool (doubleWindow), getBool (snapshotVisible)) * s / 2.0f),
-                          getWidth(), roundHalfEven (197.0f * s * factor));
+    // A hidden chart is laid out when it is shown: its curves, handles and analyser scale are
+    // computed for its size, and most windows open with the analyser off.
+    if (chartView->isVisible())
+    {
+        const auto heightIndex = getInt (analyserHeight);
+        const auto factor = heightIndex == 1 ? 1.5f : (heightIndex == 2 ? 2.0f : 1.0f);
+        chartView->setBounds (0, roundHalfEven (getChartTop (getBool (doubleWindow), getBool (snapshotVisible)) * s / 2.0f),
+                              getWidth(), roundHalfEven (197.0f * s * factor));
+    }
 
     const auto m = roundHalfEven (40.0f * s);
     hintBar.setBounds (0, getHeight() - m, getWidth(), m);

@@ -366,3 +366,47 @@ TEST_F (ORNq_LAFCache, HighlightedInactiveMenuRowHasNoGradientAndDimText)
     EXPECT_GT (strongestInactive, 0x40);
     EXPECT_LE (strongestInactive, 0x80);
 }
+
+TEST_F (ORNq_LAFCache, OnlyAValueBoxIsDrawnAsABoxOtherLabelsAreLettering)
+{
+    ORNq_LAF laf;
+    int width = 117;
+    laf.setKnobSize (width);
+
+    juce::Label caption ({}, "100");
+    caption.setFont (juce::Font (20.0f));
+    caption.setColour (juce::Label::textColourId, juce::Colour (0xffe8e8e8));
+    caption.setJustificationType (juce::Justification::centred);
+    SliderValueTextBox valueBox;
+    valueBox.setText ("5.0", juce::dontSendNotification);
+    valueBox.setJustificationType (juce::Justification::centred);
+
+    for (auto* label : std::initializer_list<juce::Label*> { &caption, &valueBox })
+    {
+        label->setLookAndFeel (&laf);
+        label->setBounds (0, 0, 80, 30);
+    }
+
+    const auto draw = [] (juce::Label& label) { return renderInto (80, 30, [&] (juce::Graphics& g) { label.paintEntireComponent (g, false); }); };
+    const auto plain = draw (caption);
+    const auto boxed = draw (valueBox);
+
+    // Beside the text: nothing under the caption, the light fill (0xe8e8e8 under a tenth of the
+    // outline colour) in the value box.
+    EXPECT_EQ (plain.getPixelAt (6, 15).getAlpha(), 0);
+    EXPECT_EQ (plain.getPixelAt (0, 0).getAlpha(), 0) << "no outline either";
+    EXPECT_EQ (boxed.getPixelAt (6, 15).getAlpha(), 255);
+    EXPECT_GT (boxed.getPixelAt (6, 15).getRed(), 0xc0);
+
+    // The caption's text is drawn in its own colour.
+    auto lit = 0;
+
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x)
+            lit += plain.getPixelAt (x, y).getAlpha() > 200 && plain.getPixelAt (x, y).getRed() > 0xd0 ? 1 : 0;
+
+    EXPECT_GT (lit, 20);
+
+    for (auto* label : std::initializer_list<juce::Label*> { &caption, &valueBox })
+        label->setLookAndFeel (nullptr);
+}

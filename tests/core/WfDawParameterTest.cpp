@@ -247,6 +247,110 @@ TEST_F (HostParameterTest, hostAutomationOpensNoGesture)
     EXPECT_TRUE (host.gestures.empty());
 }
 
+TEST_F (HostParameterTest, aValueShownAheadOfALoadHoldsUntilTheLoadAndLosesOnlyToTheHost)
+{
+    // The HPF range is linear over 20..500 Hz, so a plain value p is (p - 20) / 480 to the host.
+    auto* hpfCh1 = attachPlain (getAutomatableRange (dspHpfFrequencyCh1, false), 20.0f);
+    auto* hpfCh2 = attachPlain (getAutomatableRange (dspHpfFrequencyCh1, false), 20.0f);
+    WfParamsManager::AutomatableParamListener control;
+
+    // A host change still queued when a state's values are shown is dropped.
+    hpfCh1->setValue (0.9f);
+    hpfCh1->showValueAhead (260.0f);
+    hpfCh2->showValueAhead (140.0f);
+    EXPECT_EQ (hpfCh1->getValue(), 0.5f);
+    EXPECT_EQ (hpfCh2->getValue(), 0.25f);
+
+    // News older than the load reach neither the host's value nor the host.
+    registry.setAutomatableValue (&control, hpfCh1->getId(), 500.0f);
+    testing::pumpMessages (2);
+    EXPECT_EQ (hpfCh1->getValue(), 0.5f);
+    EXPECT_TRUE (host.values.empty());
+    ASSERT_EQ (registry.sets.size(), 1u);
+
+    // The host sets hpfCh2 after the show: the load's own change of it gives way, and the host's
+    // value reaches the registry once the load has started.
+    std::thread hostThread ([hpfCh2] { hpfCh2->setValue (0.75f); });
+    hostThread.join();
+    testing::pumpMessages (2);
+    EXPECT_EQ (registry.sets.size(), 1u);
+
+    hpfCh1->releaseShownValue();
+    hpfCh2->releaseShownValue();
+    registry.setAutomatableValue (&control, hpfCh1->getId(), 260.0f);
+    registry.setAutomatableValue (&control, hpfCh2->getId(), 140.0f);
+    hpfCh1->finishStateLoad();
+    hpfCh2->finishStateLoad();
+
+    EXPECT_EQ (host.values, std::vector<float> { 0.5f });
+    EXPECT_EQ (hpfCh2->getValue(), 0.75f);
+
+    testing::pumpMessages (2);
+    ASSERT_EQ (registry.sets.size(), 4u);
+    EXPECT_EQ (registry.sets[3].source, testing::asListener (hpfCh2));
+    EXPECT_EQ (registry.sets[3].value, 380.0f);
+    EXPECT_EQ (registry.getAutomatableValue (hpfCh2->getId()), 380.0f);
+
+    // After the load everything is as before: the registry's news reach the host.
+    registry.setAutomatableValue (&control, hpfCh2->getId(), 20.0f);
+    EXPECT_EQ (hpfCh2->getValue(), 0.0f);
+    EXPECT_EQ (host.values, (std::vector<float> { 0.5f, 0.0f }));
+}
+
+TEST_F (HostParameterTest, theHostHandingBackAReportFromBeforeAStateNeverReplacesTheState)
+{
+    // JUCE's VST3 host sends what the plug-in reported off the host's message thread back to it
+    // later, as a change of its own. The HPF range is linear over 20..500 Hz: p is (p - 20) / 480.
+    const auto range = getAutomatableRange (dspHpfFrequencyCh1, false);
+    auto* early = attachPlain (range, 20.0f); // the echo comes while the state is shown
+    auto* late = attachPlain (range, 20.0f);  // the echo comes once the state has been applied
+    WfParamsManager::AutomatableParamListener control;
+
+    for (auto* parameter : { early, late })
+        registry.setAutomatableValue (&control, parameter->getId(), 500.0f);
+
+    EXPECT_EQ (host.values, (std::vector<float> { 1.0f, 1.0f }));
+
+    // A state with 260 Hz and 140 Hz is shown, and the echo of 500 Hz arrives on a host thread.
+    early->showValueAhead (260.0f);
+    late->showValueAhead (140.0f);
+    std::thread echo ([early] { early->setValue (1.0f); });
+    echo.join();
+    EXPECT_EQ (early->getValue(), 0.5f);
+
+    // The host's copy, just replaced by the echo, is given the state's value again.
+    testing::pumpMessages (2);
+    EXPECT_EQ (host.values, (std::vector<float> { 1.0f, 1.0f, 0.5f }));
+
+    // The load; the second echo only comes now.
+    for (auto* parameter : { early, late })
+        parameter->releaseShownValue();
+
+    registry.setAutomatableValue (&control, early->getId(), 260.0f);
+    registry.setAutomatableValue (&control, late->getId(), 140.0f);
+
+    for (auto* parameter : { early, late })
+        parameter->finishStateLoad();
+
+    std::thread lateEcho ([late] { late->setValue (1.0f); });
+    lateEcho.join();
+    testing::pumpMessages (2);
+    EXPECT_EQ (late->getValue(), 0.25f);
+    EXPECT_EQ (registry.getAutomatableValue (early->getId()), 260.0f);
+    EXPECT_EQ (registry.getAutomatableValue (late->getId()), 140.0f);
+    EXPECT_EQ (host.values.back(), 0.25f);
+
+    for (const auto& set : registry.sets)
+        EXPECT_EQ (set.source, &control) << "no echo reached the registry";
+
+    // Only one echo per report: a host setting the old value again means it.
+    late->setValue (1.0f);
+    testing::pumpMessages (2);
+    EXPECT_EQ (late->getValue(), 1.0f);
+    EXPECT_EQ (registry.getAutomatableValue (late->getId()), 500.0f);
+    EXPECT_EQ (registry.sets.back().source, testing::asListener (late));
+}
+
 //==============================================================================
 class HostTextTest : public ::testing::Test
 {

@@ -121,3 +121,47 @@ TEST (MultiplicativeRamp, RenderBlockContinuesAcrossBlocksAndHoldsAfterTheEnd)
         }
     }
 }
+
+TEST (MultiplicativeRamp, AdvancingIntoAnArrayGivesWhatSampleBySampleAdvancingGives)
+{
+    // Runs that end before, on and after the glide's last step, then idle runs.
+    for (const auto& lengths : { std::vector<int> { 3, 4, 0, 5 }, std::vector<int> { 7, 2 }, std::vector<int> { 1, 1, 1, 1, 1, 1, 1, 3 }, std::vector<int> { 64 } })
+    {
+        auto bySample = makeRamp (20.0, 7);
+        auto byArray = makeRamp (20.0, 7);
+        bySample.setTargetValue (500.0);
+        byArray.setTargetValue (500.0);
+
+        for (auto n : lengths)
+        {
+            std::vector<double> values ((size_t) n + 1, -1.0);
+            byArray.advance (values.data(), n);
+            const auto expected = advance (bySample, n);
+
+            for (size_t i = 0; i < (size_t) n; ++i)
+                ASSERT_EQ (values[i], expected[i]) << "sample " << i;
+
+            EXPECT_EQ (values[(size_t) n], -1.0) << "written past the run";
+            EXPECT_EQ (byArray.getRemainingSteps(), bySample.getRemainingSteps());
+            EXPECT_EQ (byArray.getCurrentValue(), bySample.getCurrentValue());
+        }
+    }
+}
+
+TEST (MultiplicativeRamp, ARampInStepFollowsTheOtherExactly)
+{
+    auto leader = makeRamp (100.0, 50);
+    auto follower = makeRamp (100.0, 50);
+    auto other = makeRamp (100.0, 50);
+    leader.setTargetValue (300.0);
+    follower.setTargetValue (300.0);
+    other.setTargetValue (301.0);
+
+    EXPECT_TRUE (follower.isInStepWith (leader));
+    EXPECT_FALSE (other.isInStepWith (leader));
+
+    advance (leader, 20);
+    follower.followInStep (leader);
+    EXPECT_TRUE (follower.isInStepWith (leader));
+    EXPECT_EQ (advance (follower, 40), advance (leader, 40));
+}

@@ -239,6 +239,59 @@ TEST (WfFftChartBuilderDrawModes, BarsDotsAndColumnsDrawWhatTheirModesPromise)
     }
 }
 
+TEST (WfFftChartBuilderDrawModes, EveryDotIsAFourPixelEllipseOnItsColumnTilted)
+{
+    for (const auto tilt : { 0.0f, 3.0f, -4.5f })
+    {
+        SCOPED_TRACE ("tilt " + std::to_string (tilt));
+        ModeRig rig (2);
+        rig.builder->setTilt (tilt);
+        const auto f = wavyFrame (rig);
+
+        // A few frames, so that the dots sit on smoothed values rather than the frame's.
+        for (int i = 0; i < 3; ++i)
+            rig.frame (f);
+
+        // The expected path: juce's own 4 x 4 ellipse centred on every evaluated column value,
+        // the whole path then tilted.
+        const auto& b = *rig.builder;
+        const auto lastPointX = b.getPoints (0)[(size_t) b.getPointCount() - 1].x;
+        juce::Path expected;
+        int dots = 0;
+
+        for (size_t k = 0; k < b.getColumnX().size() && b.getColumnX()[k] <= lastPointX; ++k, ++dots)
+            expected.addEllipse ((float) b.getColumnX()[k] - 2.0f, rig.columnY (k) - 2.0f, 4.0f, 4.0f);
+
+        expected.applyTransform (b.getTiltTransform());
+        ASSERT_GT (dots, 900);
+
+        const auto& path = b.getPaths()[0];
+        juce::Path::Iterator got (path), want (expected);
+        int elements = 0;
+
+        while (want.next())
+        {
+            ASSERT_TRUE (got.next()) << "element " << elements;
+            ASSERT_EQ (got.elementType, want.elementType) << "element " << elements;
+
+            for (const auto [g, w] : { std::pair { got.x1, want.x1 }, { got.y1, want.y1 }, { got.x2, want.x2 },
+                                       { got.y2, want.y2 }, { got.x3, want.x3 }, { got.y3, want.y3 } })
+                ASSERT_NEAR (g, w, 1.0e-4f) << "element " << elements;
+
+            ++elements;
+        }
+
+        EXPECT_FALSE (got.next()) << "no more than one ellipse per column";
+        EXPECT_EQ (elements, dots * 6) << "a start, four arcs and a close per dot";
+
+        const auto bounds = path.getBounds(), wantBounds = expected.getBounds();
+        EXPECT_NEAR (bounds.getX(), wantBounds.getX(), 1.0e-4f);
+        EXPECT_NEAR (bounds.getY(), wantBounds.getY(), 1.0e-4f);
+        EXPECT_NEAR (bounds.getRight(), wantBounds.getRight(), 1.0e-4f);
+        EXPECT_NEAR (bounds.getBottom(), wantBounds.getBottom(), 1.0e-4f);
+    }
+}
+
 TEST (WfFftChartBuilderDrawModes, TheSmoothedModesRiseHalfwayAndFallAtTheSpeedsRate)
 {
     for (const auto mode : { 1, 2, 3 })

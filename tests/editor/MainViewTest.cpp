@@ -367,3 +367,128 @@ TEST_F (MainViewTest, LogosAreRenderedOnceIntoTheSharedCache)
 
     EXPECT_TRUE (found);
 }
+
+namespace
+{
+/** One piece of the panel's lettering: its text, its font and the width it may take. */
+struct Lettering
+{
+    juce::String text;
+    juce::Font font;
+    float room;
+    juce::Rectangle<int> bounds;
+};
+
+std::vector<Lettering> letteringOf (MainView& p)
+{
+    std::vector<Lettering> all;
+
+    for (int i = 0; i < MainView::numEncoders; ++i)
+    {
+        auto& label = p.getEncoder (i).getNameLabel();
+
+        for (auto& line : label.getLines())
+            all.push_back ({ line, label.getFont(), (float) label.getWidth(), label.getBounds() });
+    }
+
+    // A label draws its text inside its border.
+    const auto add = [&all] (juce::Label& label)
+    {
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        all.push_back ({ label.getText(), label.getFont(), (float) area.getWidth(), label.getBounds() });
+    };
+
+    add (p.getEngageButton().getCaption());
+
+    for (auto* s : { &p.getLoHzSwitch(), &p.getHiBoostKHzSwitch(), &p.getHiCutKHzSwitch(), &p.getDspPanel().getHpfSwitch(),
+                     &p.getDspPanel().getLpfSwitch() })
+    {
+        add (s->getCaption());
+
+        for (int i = 0; i < s->getNumPositions(); ++i)
+            add (*s->getPositionCaption (i));
+    }
+
+    for (auto* v : { &p.getValveSwitch().getFlatLabel(), &p.getValveSwitch().getHeatLabel() })
+        all.push_back ({ v->text, v->font, (float) v->getWidth(), v->getBounds() });
+
+    return all;
+}
+} // namespace
+
+TEST_F (MainViewTest, EveryNameAndCaptionShowsWholeAtTheDesignSizeAndLaidOutSmall)
+{
+    // 12 name lines, ENGAGE, 5 switch captions with 4 + 10 + 3 + 3 + 3 positions, FLAT and HEAT.
+    constexpr size_t expectedPieces = 12 + 1 + 5 + 23 + 2;
+
+    for (const auto width : { 2664, 1332, 666 })
+    {
+        SCOPED_TRACE ("panel width " + std::to_string (width));
+        first->setBounds (0, 0, width, juce::roundToInt (394.0 * width / 2664.0));
+        const auto all = letteringOf (*first);
+        ASSERT_EQ (all.size(), expectedPieces);
+
+        for (auto& piece : all)
+        {
+            ASSERT_TRUE (piece.text.isNotEmpty());
+            // A text wider than its room is cut short with an ellipsis.
+            EXPECT_LE (piece.font.getStringWidthFloat (piece.text), piece.room) << piece.text;
+        }
+
+        // Neighbouring position numbers stand apart: each ends before the next begins.
+        for (auto* s : { &first->getLoHzSwitch(), &first->getHiBoostKHzSwitch(), &first->getHiCutKHzSwitch() })
+        {
+            for (int i = 0; i + 1 < s->getNumPositions(); ++i)
+            {
+                auto& a = *s->getPositionCaption (i);
+                auto& b = *s->getPositionCaption (i + 1);
+                const auto end = (float) a.getBounds().getCentreX() + a.getFont().getStringWidthFloat (a.getText()) * 0.5f;
+                const auto start = (float) b.getBounds().getCentreX() - b.getFont().getStringWidthFloat (b.getText()) * 0.5f;
+                EXPECT_LT (end, start) << a.getText() << " " << b.getText();
+            }
+        }
+    }
+}
+
+TEST_F (MainViewTest, SwitchPositionsAreLetteringOnThePanelNotBoxes)
+{
+    // As when the window hands its look to the whole panel: every label draws through it.
+    first->setLookAndFeel (&lookAndFeel);
+    auto& box = first->getEncoder (MainView::loBoostEncoder).getValueBox();
+    box.setVisible (true);
+    const auto image = testing::renderComponent (*first);
+
+    // The texture is a dark blue-grey; a value box is filled in light grey.
+    const auto isPanel = [] (juce::Colour c) { return c.getRed() < 0x70 && c.getBlue() > c.getRed() + 10; };
+    const auto isLight = [] (juce::Colour c) { return c.getRed() > 0xc0 && c.getGreen() > 0xc0 && c.getBlue() > 0xc0; };
+
+    for (auto* s : { &first->getHiBoostKHzSwitch(), &first->getHiCutKHzSwitch() })
+    {
+        for (int i = 0; i + 1 < s->getNumPositions(); ++i)
+        {
+            const auto a = s->getPositionCaption (i)->getBounds();
+            const auto b = s->getPositionCaption (i + 1)->getBounds();
+            ASSERT_TRUE (a.intersects (b)) << "the caption boxes overlap, so a filled box would cover its neighbour";
+            const auto x = (a.getCentreX() + b.getCentreX()) / 2;
+
+            for (int y = a.getY(); y < a.getBottom(); ++y)
+                EXPECT_TRUE (isPanel (image.getPixelAt (x, y))) << i << " at y " << y << ": " << image.getPixelAt (x, y).toDisplayString (true);
+        }
+
+        // The numbers themselves are drawn, in the light caption colour.
+        const auto lowest = s->getPositionCaption (0)->getBounds();
+        auto lit = 0;
+
+        for (int y = lowest.getY(); y < lowest.getBottom(); ++y)
+            for (int x = lowest.getX(); x < lowest.getRight(); ++x)
+                lit += isLight (image.getPixelAt (x, y)) ? 1 : 0;
+
+        EXPECT_GT (lit, 10);
+    }
+
+    // A knob's value box is still a light box, also beside its text.
+    const auto inBox = box.getBounds();
+    EXPECT_TRUE (isLight (image.getPixelAt (inBox.getX() + inBox.getWidth() / 8, inBox.getCentreY())));
+
+    first->setLookAndFeel (nullptr);
+}

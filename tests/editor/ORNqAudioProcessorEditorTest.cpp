@@ -1,5 +1,7 @@
 #include "editor/ORNqAudioProcessorEditor.h"
 
+#include "chart/ChannelGraphNode.h"
+
 #include "support/WindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -541,14 +543,15 @@ TEST_F (EditorWindow, IdleWindowRepaintsNothing)
     ASSERT_TRUE (testing::pumpUntil ([&] { return editor.paints > 0; }, 10000));
 
     // Let the opening settle (the chart's fades and the analyser's check for stale frames run
-    // for a few hundred milliseconds), then a second without input or audio paints nothing.
+    // for a few hundred milliseconds, far longer on a loaded machine), then a second without
+    // input or audio paints nothing.
     const auto waitUntilQuiet = [&editor]
     {
         auto last = editor.paints.load();
         auto quietSince = juce::Time::getMillisecondCounterHiRes();
-        const auto giveUp = quietSince + 5000.0;
+        const auto giveUp = quietSince + 60000.0;
 
-        while (juce::Time::getMillisecondCounterHiRes() - quietSince < 600.0
+        while (juce::Time::getMillisecondCounterHiRes() - quietSince < 2000.0
                && juce::Time::getMillisecondCounterHiRes() < giveUp)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
@@ -569,5 +572,36 @@ TEST_F (EditorWindow, IdleWindowRepaintsNothing)
 
     EXPECT_EQ (editor.paints.load(), before);
     editor.removeFromDesktop();
+}
+
+TEST_F (EditorWindow, HiddenChartIsLaidOutWhenTheAnalyserIsShown)
+{
+    auto& editor = rig.open();
+    auto& chart = editor.getChartView();
+    auto* channel = dynamic_cast<ChannelGraphNode*> (chart.getChartPanel().getGraphRoot().getChannelSwitch()->getChannel (0));
+    ASSERT_NE (channel, nullptr);
+
+    // The analyser is off: nothing of the chart is computed, not even after a scale change.
+    EXPECT_FALSE (chart.isVisible());
+    rig.set (scaleFactor, 1.5);
+    EXPECT_EQ (channel->getNodeWidth(), 0);
+    EXPECT_TRUE (channel->getValues().empty());
+
+    // Shown, it takes its place: top 444 x 1.5 / 2 = 333, 197 x 1.5 x 1.5 = 443.25 high, and one
+    // curve point per pixel column.
+    rig.set (analyserHeight, 1);
+    rig.set (analyserOnOff, true);
+    EXPECT_EQ (chart.getBounds(), juce::Rectangle<int> (0, 333, 1998, 443));
+    EXPECT_EQ (channel->getNodeWidth(), 1998);
+    EXPECT_EQ (channel->getValues().size(), 1998u);
+
+    // Hidden again it keeps its old layout until it is shown at the new scale.
+    rig.set (analyserOnOff, false);
+    rig.set (scaleFactor, 1.0);
+    EXPECT_EQ (channel->getNodeWidth(), 1998);
+    rig.set (analyserOnOff, true);
+    EXPECT_EQ (chart.getBounds(), juce::Rectangle<int> (0, 222, 1332, 296)); // 295.5 to even
+    EXPECT_EQ (channel->getNodeWidth(), 1332);
+    EXPECT_EQ (channel->getValues().size(), 1332u);
 }
 } // namespace

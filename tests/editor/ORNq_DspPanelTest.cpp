@@ -158,9 +158,7 @@ TEST_F (DspPanelTest, LowPassControlsMirrorTheHighPassOnesAtAnyWidth)
     }
 }
 
-// Disabled: its pixel probe disagrees with the rendered look; the probe or the look is still
-// to be checked against the panel's numbers.
-TEST_F (DspPanelTest, DISABLED_CaptionsAndTheCachedBackground)
+TEST_F (DspPanelTest, CaptionsAndTheCachedBackground)
 {
     juce::ImageCache::releaseUnusedImages();
     auto first = makePanel (0);
@@ -173,11 +171,13 @@ TEST_F (DspPanelTest, DISABLED_CaptionsAndTheCachedBackground)
     ASSERT_TRUE (background.isValid());
     EXPECT_EQ (background.getBounds(), juce::Rectangle<int> (720, 708));
 
-    // The box's fill shows between the controls; its outer corner is transparent.
+    // A recessed box: its fill 0xff141617 shows between the controls, its edge is shaded
+    // darker from inside, and outside its rounded corner (2 r(10 s) = 40 px) it is transparent.
     EXPECT_EQ (background.getPixelAt (0, 0).getAlpha(), 0);
-    const auto inside = background.getPixelAt (360, 470);
-    EXPECT_LT (inside.getBrightness(), 0.12f);
-    EXPECT_EQ (inside.getAlpha(), 255);
+    EXPECT_EQ (background.getPixelAt (360, 470), juce::Colour (0xff141617));
+    const auto nearEdge = background.getPixelAt (10, 470);
+    EXPECT_EQ (nearEdge.getAlpha(), 255);
+    EXPECT_LT (nearEdge.getBrightness(), juce::Colour (0xff141617).getBrightness());
 
     // The two caption lines are light.
     for (auto [top, bottom] : { std::pair<int, int> { 50, 102 }, { 102, 154 } })

@@ -17,20 +17,30 @@ constexpr float lampSize = 25.0f;
 constexpr float lowestTop = meterH - (50.0f - 12.5f) - lampSize;
 constexpr float lampStep = (meterH - ((70.0f - 12.5f) + (50.0f - 12.5f)) - lampSize) / 19.0f;
 
+/** A lit lamp's glow is renderGlowImage's square for radius b = 15 canvas px, 30 px wide, drawn
+    at half scale: 7.5 px around the lamp's centre. The lamps are 12.3 px apart, so only within
+    lampStep - glowRadius of its centre does a lamp show its own glow and no neighbour's. */
+constexpr float glowRadius = 7.5f;
+constexpr float ownGlowRadius = lampStep - glowRadius;
+
 juce::Point<float> lampCentre (float columnLeft, int lamp)
 {
     return { columnLeft + lampSize / 2.0f, lowestTop - (float) lamp * lampStep + lampSize / 2.0f };
 }
 
-/** The most saturated visible pixel within a lamp's square: the colour of its glow's ring.
-    Near-black pixels are skipped: their hue and saturation mean nothing. */
-juce::Colour glowColour (const juce::Image& image, juce::Point<float> centre)
+/** The most saturated visible pixel whose centre lies within radius of a lamp's centre: the
+    colour of its glow's ring. Near-black pixels are skipped: their hue and saturation mean
+    nothing. */
+juce::Colour glowColour (const juce::Image& image, juce::Point<float> centre, float radius = ownGlowRadius)
 {
     juce::Colour best;
 
-    for (int y = (int) (centre.y - 6); y <= (int) (centre.y + 6); ++y)
-        for (int x = (int) (centre.x - 6); x <= (int) (centre.x + 6); ++x)
+    for (int y = (int) (centre.y - radius) - 1; y <= (int) (centre.y + radius) + 1; ++y)
+        for (int x = (int) (centre.x - radius) - 1; x <= (int) (centre.x + radius) + 1; ++x)
         {
+            if (centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }) > radius)
+                continue;
+
             const auto pixel = image.getPixelAt (x, y);
 
             if (pixel.getBrightness() > 0.3f && pixel.getSaturation() > best.getSaturation())
@@ -99,9 +109,7 @@ TEST_F (LevelMeterTest, LampsLitFollowTheScaleFromMinus16ToPlus24)
     }
 }
 
-// Disabled: its pixel probe disagrees with the rendered look; the probe or the look is still
-// to be checked against the panel's numbers.
-TEST_F (LevelMeterTest, DISABLED_LitLampsGlowInTheirZoneColoursAndTheRestStayDark)
+TEST_F (LevelMeterTest, LitLampsGlowInTheirZoneColoursAndTheRestStayDark)
 {
     auto meter = makeMeter (0);
     set (doubleWindow, false);
@@ -128,9 +136,7 @@ TEST_F (LevelMeterTest, DISABLED_LitLampsGlowInTheirZoneColoursAndTheRestStayDar
     }
 }
 
-// Disabled: its pixel probe disagrees with the rendered look; the probe or the look is still
-// to be checked against the panel's numbers.
-TEST_F (LevelMeterTest, DISABLED_DoubleWindowGivesEachPanelItsOwnCentredColumn)
+TEST_F (LevelMeterTest, DoubleWindowGivesEachPanelItsOwnCentredColumn)
 {
     auto first = makeMeter (0);
     auto second = makeMeter (1);
@@ -164,10 +170,12 @@ TEST_F (LevelMeterTest, DISABLED_DoubleWindowGivesEachPanelItsOwnCentredColumn)
     EXPECT_FLOAT_EQ (second->getLampArea (1, 0).getCentreX(), meterW / 2.0f);
     EXPECT_EQ (hintOf (*second), hardwareInLevelR);
 
-    // One centred column: nothing lit at a third of the width, the column lit in the middle.
+    // One centred column: the column lit in the middle, nothing lit at a third of the width
+    // (probed only where the centred column's glow, W/2 - W/3 away, does not reach).
     const auto image = testing::renderComponent (*second);
     EXPECT_GT (glowColour (image, lampCentre (meterW / 2.0f - 12.5f, 0)).getSaturation(), 0.5f);
-    EXPECT_LT (glowColour (image, lampCentre (meterW / 3.0f - 12.5f, 0)).getSaturation(), 0.3f);
+    const auto clearOfCentredGlow = meterW / 2.0f - meterW / 3.0f - glowRadius;
+    EXPECT_LT (glowColour (image, lampCentre (meterW / 3.0f - 12.5f, 0), clearOfCentredGlow).getSaturation(), 0.3f);
 
     // The level of the hidden channel no longer reaches the meter.
     set (hardwareInLevelL, 0.0);
@@ -188,9 +196,7 @@ TEST_F (LevelMeterTest, AOneChannelInstanceNeverShowsASecondColumn)
     }
 }
 
-// Disabled: its pixel probe disagrees with the rendered look; the probe or the look is still
-// to be checked against the panel's numbers.
-TEST_F (LevelMeterTest, DISABLED_LooksAreRenderedOnceForEveryMeter)
+TEST_F (LevelMeterTest, LooksAreRenderedOnceForEveryMeter)
 {
     auto first = makeMeter (0);
     const auto background = juce::ImageCache::getFromHashCode (VORN_LevelMeter::backgroundHash);
@@ -203,14 +209,26 @@ TEST_F (LevelMeterTest, DISABLED_LooksAreRenderedOnceForEveryMeter)
     auto second = makeMeter (1);
     EXPECT_EQ (juce::ImageCache::getFromHashCode (VORN_LevelMeter::backgroundHash), background);
 
-    // The "IN" caption is light on the dark box, near the top.
+    // The "IN" caption (0xffe8e8e8) is light on the dark box, in its line from y = 12.5 s = 25
+    // to 25 + 13 s = 51; above that line the box shows only its fill 0xff141617.
     const auto image = testing::renderComponent (*first);
-    auto brightest = 0.0f;
+    const auto brightestIn = [&image] (int top, int bottom)
+    {
+        auto brightest = 0.0f;
 
-    for (int y = 12; y < 26; ++y)
-        for (int x = 20; x < 50; ++x)
-            brightest = std::max (brightest, image.getPixelAt (x, y).getBrightness());
+        for (int y = top; y < bottom; ++y)
+            for (int x = 20; x < 50; ++x)
+                brightest = std::max (brightest, image.getPixelAt (x, y).getBrightness());
 
-    EXPECT_GT (brightest, 0.8f);
+        return brightest;
+    };
+
+    EXPECT_GT (brightestIn (25, 51), 0.8f);
+    EXPECT_LT (brightestIn (12, 25), 0.15f);
     EXPECT_LT (image.getPixelAt (35, 60).getBrightness(), 0.15f);
+
+    // A recessed box: its fill inside, transparent outside the rounded corners (corner 2 r(10 s)
+    // in the double-size image), the shadow kept inside the box.
+    EXPECT_EQ (background.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (background.getPixelAt (70, 354), juce::Colour (0xff141617));
 }

@@ -384,8 +384,10 @@ TEST_F (HidrawLayer, ReportsAndAnswersTravelThroughTheNode)
                              answer[0] = 8;
                              return 64; });
     attachAndOpen (*device, listener);
+
+    // The HID thread sets the state before it tells the listener: wait for both.
     ASSERT_TRUE (waitFor ([&]
-                          { return device->getState() == HidDeviceState::open; }));
+                          { return device->getState() == HidDeviceState::open && listener.count (Event::connected) > 0; }));
     EXPECT_EQ (listener.count (Event::connected), 1);
 
     // A 64-byte report arrives as 64 payload bytes; its answer leaves as 65 bytes, id 0 first.

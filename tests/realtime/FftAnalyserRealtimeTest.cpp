@@ -67,14 +67,14 @@ TEST (FftAnalyserRealtime, PushAudioAllocatesNothingAndLocksOnlyToWakeTheWorker)
     testing::resetRealtimeCounts();
     auto pushes = 0;
 
-    // One hop per push: at most one wake-up, and so one event lock, per push.
-    ASSERT_TRUE (testing::pumpUntil ([&]
-                                     {
-                                         pushMarked (rig, blocks);
-                                         ++pushes;
-                                         rig.builder->pullFrame();
-                                         return pushes >= 300;
-                                     }));
+    // One hop per push: at most one wake-up, and so one event lock, per push. A count of
+    // pushes, not a deadline: a loaded machine takes longer, never fewer.
+    for (; pushes < 300; ++pushes)
+    {
+        pushMarked (rig, blocks);
+        rig.builder->pullFrame();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
 
     const auto counts = testing::getRealtimeCounts();
     EXPECT_EQ (counts.allocations, 0u);
@@ -108,12 +108,16 @@ TEST_P (FftWorkerRealtime, FramePassesAllocateNothingAfterTheFirstFrame)
 
     const auto generate = [] (Frame& b, int64_t start) { fillTone (b, start); };
     auto frames = 0;
-    ASSERT_TRUE (rig.pushUntilFrame (generate, [&] (const Frame&) { return plot->marked && ++frames >= 3; }, 30000));
+
+    // A 65536-point frame under the sanitizers and the interposer takes seconds on a loaded
+    // machine: the wait is for the frames, however long they take.
+    constexpr int framesTimeoutMs = 180000;
+    ASSERT_TRUE (rig.pushUntilFrame (generate, [&] (const Frame&) { return plot->marked && ++frames >= 3; }, framesTimeoutMs));
 
     // From here on only the marked worker is counted; the test thread is not marked.
     testing::resetRealtimeCounts();
     frames = 0;
-    ASSERT_TRUE (rig.pushUntilFrame (generate, [&] (const Frame&) { return ++frames >= 10; }, 30000));
+    ASSERT_TRUE (rig.pushUntilFrame (generate, [&] (const Frame&) { return ++frames >= 10; }, framesTimeoutMs));
 
     const auto counts = testing::getRealtimeCounts();
     EXPECT_EQ (counts.allocations, 0u);
