@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -13,7 +14,8 @@ std::vector<bench::Ratio>& bench::ratios()
 
 namespace
 {
-// Keeps the console output and remembers each run's real time per iteration.
+// Keeps the console output and remembers each benchmark's real time per iteration: the fastest
+// of its repetitions, so that a busy machine's slow spells do not decide a ratio.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -21,7 +23,13 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            {
+                const auto time = run.GetAdjustedRealTime();
+                const auto [entry, isNew] = times.emplace (run.benchmark_name(), time);
+
+                if (! isNew)
+                    entry->second = std::min (entry->second, time);
+            }
 
         ConsoleReporter::ReportRuns (runs);
     }

@@ -11,4 +11,5 @@ build="$root/build-bench"
 export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWFVORN_BUILD_BENCHMARKS=ON
 cmake --build "$build" --target WFvORNBenchmarks
-"$build/bench/WFvORNBenchmarks" "$@"
+# Three repetitions each; a ratio takes the fastest of them on both sides.
+"$build/bench/WFvORNBenchmarks" --benchmark_repetitions=3 "$@"
