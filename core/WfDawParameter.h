@@ -22,7 +22,8 @@ public:
     /** Any thread: the value the host reads from now on, ahead of the registry, which a state
         load will set on the message thread. Until releaseShownValue, the registry's news of
         this id (older than the load) no longer reach the host, and host changes still on their
-        way to the registry are dropped; a host change made after this call wins over the load. */
+        way to the registry are dropped; a host change made after this call wins over the load,
+        unless it only hands back what this object reported to the host before the call. */
     void showValueAhead (float plainValue);
 
     /** Message thread, as the load of the shown value starts: the load's changes reach the
