@@ -6,6 +6,7 @@
 #include "hardware/ORNqHidManager.h"
 #include "support/MessagePump.h"
 #include "support/RecordingListeners.h"
+#include "support/SimulatedBusFixture.h"
 #include "support/SimulatedUnit.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@ namespace
 {
 using testing::SimulatedUnit;
 
-// Waits are for conditions, with room for a loaded machine running sanitizers: a binding pass
-// runs every second, and a bind by the timer may take a few of them.
-constexpr int generousMs = 30000;
-
-bool waitFor (const std::function<bool()>& condition) { return testing::pumpUntil (condition, generousMs); }
 
 /** A field of the unit report and the value a parameter takes from it, worked out here from
     the report's documented scales: knobs raw x 0.1, GAIN (80 - raw) x 0.1 dB, switches on/off. */
@@ -34,35 +30,18 @@ struct Field
     float pluginValue; // what the plug-in holds instead, and pushes on connection
 };
 
-/** Plug-in instances of one module on a simulated bus, with the module's unit manager and its
-    HID thread running. */
-struct RevertHardwareSettings : ::testing::Test
+/** The bus fixture with recorders of registry values. */
+struct RevertHardwareSettings : testing::SimulatedBusFixture
 {
-    RevertHardwareSettings()
-    {
-        ORNqHidManager::setPlatformFactory ([this]
-                                            { return bus.createPlatform(); });
-    }
-
     ~RevertHardwareSettings() override
     {
         for (auto& r : recorders)
             r.instance->getParamsManager().removeAutomatableParamListener (r.recorder.get(), r.id);
-
-        instances.clear(); // the last one takes the manager and its HID thread with it
-        ORNqHidManager::setPlatformFactory ({});
-
-        for (auto* unit : units)
-            EXPECT_EQ (unit->getViolations(), std::vector<std::string>()) << unit->getPath();
     }
 
-    /** A unit whose own settings are the fields' factory values. */
     SimulatedUnit& plug (juce::uint32 serial, const std::vector<Field>& fields)
     {
-        SimulatedUnit::Options options;
-        options.serialNumber = serial;
-        units.push_back (&bus.plug (options));
-        auto& unit = *units.back();
+        auto& unit = SimulatedBusFixture::plug (serial);
 
         for (const auto& f : fields)
         {
@@ -71,24 +50,6 @@ struct RevertHardwareSettings : ::testing::Test
         }
 
         return unit;
-    }
-
-    ORNqPluginInstance& newInstance (int channels)
-    {
-        instances.push_back (std::make_unique<ORNqPluginInstance>());
-        auto& p = *instances.back();
-
-        if (channels == 1)
-        {
-            juce::AudioProcessor::BusesLayout mono;
-            mono.inputBuses.add (juce::AudioChannelSet::mono());
-            mono.outputBuses.add (juce::AudioChannelSet::mono());
-            EXPECT_TRUE (p.setBusesLayout (mono));
-            EXPECT_TRUE (waitFor ([&]
-                                  { return (int) p.getParamsManager().getNonAutomatableValue (processorBusCount) == 1; }));
-        }
-
-        return p;
     }
 
     /** Records what the registry of p reports for id from now on. */
@@ -164,9 +125,6 @@ struct RevertHardwareSettings : ::testing::Test
         std::unique_ptr<testing::RecordingAutomatableListener> recorder;
     };
 
-    testing::SimulatedUnitBus bus; // outlives every platform made from it
-    std::vector<SimulatedUnit*> units;
-    std::vector<std::unique_ptr<ORNqPluginInstance>> instances;
     std::vector<Recorder> recorders;
 };
 

@@ -7,6 +7,7 @@
 #include "hardware/ORNqHidManager.h"
 #include "support/MessagePump.h"
 #include "support/PluginStateFixture.h"
+#include "support/SimulatedBusFixture.h"
 #include "support/SimulatedUnit.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@
 namespace
 {
 using testing::SimulatedUnit;
-
-// Waits are for conditions, with room for a loaded machine running sanitizers. A binding pass
-// runs every second, so a bind by the timer may take a few of them.
-constexpr int generousMs = 30000;
-
-bool waitFor (const std::function<bool()>& condition) { return testing::pumpUntil (condition, generousMs); }
 
 constexpr juce::uint8 linkedBit = 0x02;
 
@@ -38,52 +33,13 @@ struct SelectorRecorder : CommandListener
     int count = 0;
 };
 
-/** Plug-in instances of one module on a simulated bus, with the module's unit manager and its
-    HID thread running. */
-struct ConnectionPolicy : ::testing::Test
+/** The bus fixture with recorders of the device selector command. */
+struct ConnectionPolicy : testing::SimulatedBusFixture
 {
-    ConnectionPolicy()
-    {
-        ORNqHidManager::setPlatformFactory ([this]
-                                            { return bus.createPlatform(); });
-    }
-
     ~ConnectionPolicy() override
     {
         for (auto& recorder : recorders)
             recorder.first->CommandManager::removeListener (recorder.second.get());
-
-        instances.clear(); // the last one takes the manager and its HID thread with it
-        ORNqHidManager::setPlatformFactory ({});
-
-        for (auto* unit : units)
-            EXPECT_EQ (unit->getViolations(), std::vector<std::string>()) << unit->getPath();
-    }
-
-    SimulatedUnit& plug (juce::uint32 serial)
-    {
-        SimulatedUnit::Options options;
-        options.serialNumber = serial;
-        units.push_back (&bus.plug (options));
-        return *units.back();
-    }
-
-    ORNqPluginInstance& newInstance (int channels)
-    {
-        instances.push_back (std::make_unique<ORNqPluginInstance>());
-        auto& p = *instances.back();
-
-        if (channels == 1)
-        {
-            juce::AudioProcessor::BusesLayout mono;
-            mono.inputBuses.add (juce::AudioChannelSet::mono());
-            mono.outputBuses.add (juce::AudioChannelSet::mono());
-            EXPECT_TRUE (p.setBusesLayout (mono));
-            EXPECT_TRUE (waitFor ([&]
-                                  { return (int) value (p, processorBusCount) == 1; }));
-        }
-
-        return p;
     }
 
     SelectorRecorder& recordSelector (ORNqPluginInstance& p)
@@ -144,9 +100,6 @@ struct ConnectionPolicy : ::testing::Test
         return (float) getAutomatableRange (id, false).convertFrom0to1 (proportion);
     }
 
-    testing::SimulatedUnitBus bus; // outlives every platform made from it
-    std::vector<SimulatedUnit*> units;
-    std::vector<std::unique_ptr<ORNqPluginInstance>> instances;
     std::vector<std::pair<ORNqPluginInstance*, std::unique_ptr<SelectorRecorder>>> recorders;
 };
 } // namespace
