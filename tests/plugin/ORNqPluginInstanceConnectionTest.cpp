@@ -74,19 +74,6 @@ struct ConnectionPolicy : testing::SimulatedBusFixture
         return {};
     }
 
-    /** The command-8 answers the unit received from index from on. */
-    static std::vector<std::vector<juce::uint8>> setCommandsSince (const SimulatedUnit& unit, size_t from)
-    {
-        std::vector<std::vector<juce::uint8>> found;
-        const auto writes = unit.getWrites();
-
-        for (size_t i = from; i < writes.size(); ++i)
-            if (writes[i].size() == 65 && writes[i][1] == 8)
-                found.push_back (writes[i]);
-
-        return found;
-    }
-
     /** Lets the unit send n more reports. */
     static bool waitForReports (const SimulatedUnit& unit, int n)
     {

@@ -85,19 +85,6 @@ struct RevertHardwareSettings : testing::SimulatedBusFixture
         return (int) (f.pluginValue * 10.0f);
     }
 
-    /** The command-8 answers the unit received from index from on, report id first. */
-    static std::vector<std::vector<juce::uint8>> setCommandsSince (const SimulatedUnit& unit, size_t from)
-    {
-        std::vector<std::vector<juce::uint8>> found;
-        const auto writes = unit.getWrites();
-
-        for (size_t i = from; i < writes.size(); ++i)
-            if (writes[i].size() == 65 && writes[i][1] == 8)
-                found.push_back (writes[i]);
-
-        return found;
-    }
-
     /** The first answer since from that gave any of the fields its factory value. */
     static std::vector<juce::uint8> firstRecallAnswer (const SimulatedUnit& unit, size_t from, const std::vector<Field>& fields)
     {

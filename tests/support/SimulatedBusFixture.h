@@ -65,6 +65,19 @@ struct SimulatedBusFixture : ::testing::Test
         return p;
     }
 
+    /** The command-8 answers the unit received from index from on, report id first. */
+    static std::vector<std::vector<juce::uint8>> setCommandsSince (const SimulatedUnit& unit, size_t from)
+    {
+        std::vector<std::vector<juce::uint8>> found;
+        const auto writes = unit.getWrites();
+
+        for (size_t i = from; i < writes.size(); ++i)
+            if (writes[i].size() == 65 && writes[i][1] == 8)
+                found.push_back (writes[i]);
+
+        return found;
+    }
+
     SimulatedUnitBus bus; // outlives every platform made from it
     std::vector<SimulatedUnit*> units;
     std::vector<std::unique_ptr<ORNqPluginInstance>> instances;
