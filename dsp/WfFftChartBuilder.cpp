@@ -1,4 +1,6 @@
 #include "dsp/WfFftChartBuilder.h"
+
+#include "dsp/CentripetalSpline.h"
 #include "dsp/WfFftProcessor.h"
 
 #include <cmath>
@@ -524,30 +526,8 @@ void WfFftChartBuilder::rebuildPointGrid()
 
 float WfFftChartBuilder::interpolate (Point p0, Point p1, Point p2, Point p3, float x) noexcept
 {
-    const auto x0 = (float) p0.x, x1 = (float) p1.x, x2 = (float) p2.x, x3 = (float) p3.x;
-    const auto y0 = p0.y, y1 = p1.y, y2 = p2.y, y3 = p3.y;
-
-    if (x <= x1)
-        return y1;
-
-    if (x >= x2)
-        return y2;
-
-    auto distance = [] (float dx, float dy) { return std::pow (juce::jmax (1.0e-7f, dx * dx + dy * dy), 0.25f); };
-    const auto d0 = distance (x1 - x0, y1 - y0);
-    const auto d1 = distance (x2 - x1, y2 - y1);
-    const auto d2 = distance (x3 - x2, y3 - y2);
-
-    const auto t = (x - x1) / (x2 - x1);
-    const auto m1 = ((y1 - y0) / d0 * d1 + (y2 - y1) / d1 * d0) / (d1 + d0);
-    const auto m2 = ((y3 - y2) / d2 * d1 + (y2 - y1) / d1 * d2) / (d2 + d1);
-
-    const auto t2 = t * t;
-    const auto t3 = t2 * t;
-    const auto y = (2.0f * t3 - 3.0f * t2 + 1.0f) * y1 + (3.0f * t2 - 2.0f * t3) * y2
-                 + (t3 - 2.0f * t2 + t) * d1 * m1 + (t3 - t2) * d1 * m2;
-
-    return std::isnan (y) ? y1 : y;
+    return catmullRomValue ((float) p0.x, p0.y, (float) p1.x, p1.y, (float) p2.x, p2.y, (float) p3.x, p3.y, x,
+                            [] (float dx, float dy) { return std::pow (juce::jmax (1.0e-7f, dx * dx + dy * dy), 0.25f); });
 }
 
 void WfFftChartBuilder::buildSpectrumPaths (const Frame& frame)

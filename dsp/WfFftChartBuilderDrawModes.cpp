@@ -2,6 +2,8 @@
 // values only and the correlation line.
 #include "dsp/WfFftChartBuilder.h"
 
+#include "dsp/CentripetalSpline.h"
+
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -71,33 +73,11 @@ double WfFftChartBuilder::approximatePower (double value, double p) noexcept
 
 float WfFftChartBuilder::interpolateWithExponent (Point p0, Point p1, Point p2, Point p3, float x, float alpha) noexcept
 {
-    const auto x0 = (float) p0.x, x1 = (float) p1.x, x2 = (float) p2.x, x3 = (float) p3.x;
-    const auto y0 = p0.y, y1 = p1.y, y2 = p2.y, y3 = p3.y;
-
-    if (x <= x1)
-        return y1;
-
-    if (x >= x2)
-        return y2;
-
     const auto power = (double) alpha * 0.5;
-    const auto distance = [power] (float dx, float dy)
-    { return (float) approximatePower ((double) juce::jmax (1.0e-7f, dx * dx + dy * dy), power); };
 
-    const auto d0 = distance (x1 - x0, y1 - y0);
-    const auto d1 = distance (x2 - x1, y2 - y1);
-    const auto d2 = distance (x3 - x2, y3 - y2);
-
-    const auto t = (x - x1) / (x2 - x1);
-    const auto m1 = ((y1 - y0) / d0 * d1 + (y2 - y1) / d1 * d0) / (d1 + d0);
-    const auto m2 = ((y3 - y2) / d2 * d1 + (y2 - y1) / d1 * d2) / (d2 + d1);
-
-    const auto t2 = t * t;
-    const auto t3 = t2 * t;
-    const auto y = (2.0f * t3 - 3.0f * t2 + 1.0f) * y1 + (3.0f * t2 - 2.0f * t3) * y2
-                 + (t3 - 2.0f * t2 + t) * d1 * m1 + (t3 - t2) * d1 * m2;
-
-    return std::isnan (y) ? y1 : y;
+    return catmullRomValue ((float) p0.x, p0.y, (float) p1.x, p1.y, (float) p2.x, p2.y, (float) p3.x, p3.y, x,
+                            [power] (float dx, float dy)
+                            { return (float) approximatePower ((double) juce::jmax (1.0e-7f, dx * dx + dy * dy), power); });
 }
 
 //==============================================================================
