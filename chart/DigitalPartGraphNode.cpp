@@ -48,24 +48,6 @@ void DigitalPartGraphNode::rebuildGrid()
                                 response.data(), frequencies.data());
 }
 
-void DigitalPartGraphNode::setNodeSize (int newWidth, int newHeight, bool propagate)
-{
-    VORN_GraphPartNode::setNodeSize (newWidth, newHeight, propagate);
-    rebuildGrid();
-    updateFromParameters();
-}
-
-void DigitalPartGraphNode::setFrequencyRange (juce::Range<float> range, bool propagate)
-{
-    VORN_GraphPartNode::setFrequencyRange (range, propagate);
-
-    if (! response.empty())
-    {
-        rebuildGrid();
-        rebuildPaths();
-    }
-}
-
 void DigitalPartGraphNode::updateFromParameters()
 {
     if (params == nullptr)

@@ -16,8 +16,6 @@ class DigitalPartGraphNode : public VORN_GraphPartNode,
 public:
     ~DigitalPartGraphNode() override;
 
-    void setFrequencyRange (juce::Range<float> range, bool propagate) override;
-    void setNodeSize (int width, int height, bool propagate) override;
     void updateFromParameters() override;
     void setActive (bool shouldBeActive) override;
     void computeResponse() override;
@@ -36,7 +34,7 @@ public:
 protected:
     DigitalPartGraphNode (WfParamsManager* params, int channel, juce::Colour colour, int sectionBit, bool highPass);
 
-    void rebuildGrid();
+    void rebuildGrid() override;
     int engageId() const noexcept { return channel == 0 ? 0 : 1; }
 
     WfParamsManager* params;

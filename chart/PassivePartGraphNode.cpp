@@ -86,24 +86,6 @@ void PassivePartGraphNode::rebuildGrid()
                                response.data(), omega.data());
 }
 
-void PassivePartGraphNode::setNodeSize (int newWidth, int newHeight, bool propagate)
-{
-    VORN_GraphPartNode::setNodeSize (newWidth, newHeight, propagate);
-    rebuildGrid();
-    updateFromParameters();
-}
-
-void PassivePartGraphNode::setFrequencyRange (juce::Range<float> range, bool propagate)
-{
-    VORN_GraphPartNode::setFrequencyRange (range, propagate);
-
-    if (! response.empty())
-    {
-        rebuildGrid();
-        rebuildPaths();
-    }
-}
-
 void PassivePartGraphNode::updateFromParameters()
 {
     if (params == nullptr)

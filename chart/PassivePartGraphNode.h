@@ -19,8 +19,6 @@ public:
     PassivePartGraphNode (WfParamsManager* params, int channel, juce::Colour colour, int sectionBit, int dragId);
     ~PassivePartGraphNode() override;
 
-    void setFrequencyRange (juce::Range<float> range, bool propagate) override;
-    void setNodeSize (int width, int height, bool propagate) override;
     void updateFromParameters() override;
     void setActive (bool shouldBeActive) override;
     void computeResponse() override;
@@ -65,7 +63,7 @@ protected:
     void setParameter (int id, float value);
     /** A drag of a low section's handle: [Hz, knob], the knob on knobId through applyKnob. */
     void applyLowSectionDrag (const juce::var& value, int knobId, void (SectionCircuit::*applyKnob) (float));
-    void rebuildGrid();
+    void rebuildGrid() override;
     int engageId() const noexcept { return channel == 0 ? 0 : 1; }
 
     WfParamsManager* params;

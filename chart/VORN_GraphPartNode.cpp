@@ -44,6 +44,12 @@ void VORN_GraphPartNode::setFrequencyRange (juce::Range<float> range, bool propa
 
     if (handle != nullptr)
         handle->setFrequencyRange (range.getStart(), range.getEnd());
+
+    if (! response.empty())
+    {
+        rebuildGrid();
+        rebuildPaths();
+    }
 }
 
 void VORN_GraphPartNode::setNodeSize (int newWidth, int newHeight, bool propagate)
@@ -52,6 +58,9 @@ void VORN_GraphPartNode::setNodeSize (int newWidth, int newHeight, bool propagat
 
     if (handle != nullptr)
         handle->setChartSize (newWidth, newHeight);
+
+    rebuildGrid();
+    updateFromParameters();
 }
 
 void VORN_GraphPartNode::paintOverlay (juce::Graphics& g)

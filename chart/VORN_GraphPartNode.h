@@ -42,6 +42,9 @@ public:
     void clickHandleValueBox (const juce::MouseEvent& event);
 
 protected:
+    /** Sizes the response for the node's width and lays its frequency grid over the range. */
+    virtual void rebuildGrid() = 0;
+
     /** Keeps a new handle and hands it the node's axes and size. */
     void setHandle (std::unique_ptr<ChartHandle> newHandle);
 
