@@ -113,7 +113,6 @@ TEST (WF_OscVisualisation, RefreshesOnTheVerticalBlankWhileActiveAndShown)
     std::vector<float> tone (100, 0.3f);
     ASSERT_TRUE (testing::pumpUntil ([&]
                                      {
-                                         source.enabled = true;
                                          source.push (tone.data(), 100);
                                          return scope.getTracePath().getBounds().getBottom() > 60.0f;
                                      }));
@@ -125,4 +124,38 @@ TEST (WF_OscVisualisation, RefreshesOnTheVerticalBlankWhileActiveAndShown)
     // Size 0: nothing changes.
     scope.setSize (0, 0);
     SUCCEED();
+}
+
+TEST (WF_OscVisualisation, TheSourceTakesAudioWhileItsViewIsActiveAndShown)
+{
+    WF_OscSource source (4096, 100);
+    juce::AudioBuffer<float> frame (1, 100);
+    WF_OscVisualisation scope (&source, &frame, false);
+    std::fill (scope.taper.begin(), scope.taper.end(), 1.0f);
+    scope.clipLevel = 2.0f;
+    scope.setSize (99, 100);
+    const std::vector<float> tone (100, 0.4f);
+
+    // Neither shown nor active: nothing is taken.
+    source.push (tone.data(), 100);
+    EXPECT_EQ (source.fifo.getNumReady(), 0);
+
+    scope.setVisible (true);
+    scope.setActive (true);
+    source.push (tone.data(), 100);
+    ASSERT_EQ (source.fifo.getNumReady(), 100);
+
+    // The frame reaches the trace: every point 0.4 of the half height below the centre.
+    scope.refresh();
+    EXPECT_EQ (source.fifo.getNumReady(), 0);
+    EXPECT_NEAR (scope.getTracePath().getBounds().getY(), 50.0f + 0.4f * 50.0f, 1e-3f);
+
+    // Hidden: dropped; shown again: taken again.
+    scope.setVisible (false);
+    source.push (tone.data(), 100);
+    EXPECT_EQ (source.fifo.getNumReady(), 0);
+
+    scope.setVisible (true);
+    source.push (tone.data(), 100);
+    EXPECT_EQ (source.fifo.getNumReady(), 100);
 }
