@@ -48,8 +48,9 @@ TptFilterStage::Coefficients TptFilterStage::makeCoefficients (double hz, double
 // levels, x P(x^2) / Q(x^2), within 4e-14 of the exact value over the cutoffs' whole range (up
 // to 0.49 pi). The coefficients are whole numbers, exact as doubles. With g = p / q,
 // h = q^2 / (q^2 + R2 p q + p^2), so one division serves both. No branch: the loop vectorises,
-// four angles at a time where the processor can.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// four angles at a time where the processor can. The loader runs the clones' resolver before
+// a sanitizer's runtime is ready, so sanitizer builds keep the one plain version.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(WFVORN_SANITIZER_BUILD)
 __attribute__ ((target_clones ("fma", "default")))
 #endif
 void TptFilterStage::makeCoefficients (const double* hz, int n, double rate, double newResonance,

@@ -30,6 +30,7 @@ public:
     virtual bool processPending() = 0;
 
     void setAttachedView (AttachedView* view) noexcept { attachedView = view; }
+    AttachedView* getAttachedView() const noexcept { return attachedView; }
 
     /** The most recently completed window, channels x window length. */
     const juce::AudioBuffer<float>& getLatestWindow() const noexcept { return latestWindow; }

@@ -2,6 +2,8 @@
 
 #include "extras/WF_MeterView.h"
 
+#include <algorithm>
+
 WF_KMeterProcessor::WF_KMeterProcessor()
     : plainFifo (fifoStorage), plainOutput (latestWindow)
 {
@@ -31,6 +33,10 @@ void WF_KMeterProcessor::prepare (double fs, int blockSize, int channels)
         b->clear();
     }
 
+    weightedMarks.assign ((size_t) fifoSize, 0);
+    weightedHop.setSize (numChannels, hop);
+    weightedHop.clear();
+
     for (auto* b : { &plainOutput, &weightedOutput })
     {
         b->setSize (numChannels, windowLength);
@@ -53,7 +59,12 @@ void WF_KMeterProcessor::pushBlock (const juce::AudioBuffer<float>& buffer)
     if (r.total() <= 0)
         return;
 
-    if (kWeighting.load())
+    // Read once: the marks and the filtering must agree on what this block was queued as.
+    const auto weighting = kWeighting.load();
+    std::fill_n (weightedMarks.begin() + r.start1, r.size1, (char) weighting);
+    std::fill_n (weightedMarks.begin() + r.start2, r.size2, (char) weighting);
+
+    if (weighting)
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -82,7 +93,10 @@ bool WF_KMeterProcessor::processPending()
     windows.append (plain, plainFifo, start1, size1, start2, size2);
 
     if (weighting)
-        windows.append (weighted, weightedFifo, start1, size1, start2, size2);
+    {
+        gatherWeightedHop (start1, size1, start2, size2);
+        windows.append (weighted, weightedHop, 0, size1 + size2, 0, 0);
+    }
 
     const auto completed = windows.advance();
 
@@ -96,4 +110,18 @@ bool WF_KMeterProcessor::processPending()
 
     fifo.finishedRead (size1 + size2);
     return true;
+}
+
+void WF_KMeterProcessor::gatherWeightedHop (int start1, int size1, int start2, int size2) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* source = weightedFifo.getReadPointer (ch);
+        auto* dest = weightedHop.getWritePointer (ch);
+        auto k = 0;
+
+        for (const auto& [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
+            for (int i = start; i < start + size; ++i)
+                dest[k++] = weightedMarks[(size_t) i] != 0 ? source[i] : 0.0f;
+    }
 }

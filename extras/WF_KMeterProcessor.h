@@ -20,7 +20,9 @@ public:
     void pushBlock (const juce::AudioBuffer<float>& buffer) override;
     bool processPending() override;
 
-    /** Any thread: K-weights from the next block on, starting from the filters' states. */
+    /** Any thread: K-weights from the next block on, starting from the filters' states.
+        While it is on, the weighted windows take every hop; samples that were queued while it
+        was off never went through the filters and count as silence there. */
     void setKWeighting (bool shouldWeight) noexcept { kWeighting = shouldWeight; }
     bool isKWeighting() const noexcept { return kWeighting.load(); }
 
@@ -36,10 +38,18 @@ private:
         weighted = 1
     };
 
+    /** Consumer: copies one hop of the weighted queue into `weightedHop`, silencing the
+        samples that were queued unweighted. */
+    void gatherWeightedHop (int start1, int size1, int start2, int size2) noexcept;
+
     juce::AudioBuffer<float>& plainFifo;
     juce::AudioBuffer<float>& plainOutput;
     std::atomic<bool> kWeighting { false };
     juce::AudioBuffer<float> weightedFifo;
+    /** Per FIFO place: whether the sample there was queued K-weighted (same FIFO indices). */
+    std::vector<char> weightedMarks;
+    /** One hop of the weighted queue, with the samples queued unweighted silenced. */
+    juce::AudioBuffer<float> weightedHop;
     WF_StaggeredWindows windows;
     juce::AudioBuffer<float> weightedOutput;
     int windowLength = 0;

@@ -14,13 +14,18 @@ WF_MeterView::~WF_MeterView()
 
 void WF_MeterView::releaseProcessors() noexcept
 {
-    // The processors must not report to a view that is gone.
-    if (processor != nullptr)
-        processor->setAttachedView (nullptr);
+    // The processors must not report to a view that is gone; one that has since turned to
+    // another view keeps reporting there.
+    const auto release = [this] (WF_DspProcessor* p)
+    {
+        if (p != nullptr && p->getAttachedView() == this)
+            p->setAttachedView (nullptr);
+    };
+
+    release (processor);
 
     for (auto* p : processors)
-        if (p != nullptr)
-            p->setAttachedView (nullptr);
+        release (p);
 
     processor = nullptr;
     processors.clear();

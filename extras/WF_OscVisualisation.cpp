@@ -84,8 +84,10 @@ void WF_OscVisualisation::setActive (bool shouldBeActive)
 
             if (source != nullptr)
             {
+                // The source takes audio from now on, so the refresh has frames to read;
+                // asking for queued samples first would never let the first one in.
                 source->viewActive = true;
-                source->enabled = source->fifo.getNumReady() > 1;
+                source->enabled = source->fifo.getTotalSize() > 2; // room for more than one sample
             }
         }
 

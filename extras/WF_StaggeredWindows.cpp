@@ -2,8 +2,10 @@
 
 int WF_StaggeredWindows::wholeHops (int length, int hopSize) noexcept
 {
+    // The nearest whole number of hops: rounding down could cost almost a hop, a third of a
+    // three-hop window.
     const auto h = juce::jmax (1, hopSize);
-    return juce::jmax (1, length / h) * h;
+    return juce::jmax (1, (2 * length + h) / (2 * h)) * h;
 }
 
 void WF_StaggeredWindows::prepare (int numLayers, int channels, int length, int hopSize)

@@ -11,8 +11,8 @@
 class WF_StaggeredWindows
 {
 public:
-    /** The window length actually used: `windowLength` rounded down to whole hops (one hop
-        at least). */
+    /** The window length actually used: `windowLength` rounded to the nearest whole number
+        of hops (one hop at least). */
     static int wholeHops (int windowLength, int hop) noexcept;
 
     void prepare (int numLayers, int numChannels, int windowLength, int hop);

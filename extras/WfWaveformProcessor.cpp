@@ -6,39 +6,62 @@
 WfWaveformProcessor::WfWaveformProcessor (int spc, int ringLength)
     : samplesPerColumn (std::max (1, spc))
 {
-    // The accumulating column is at most 127 ahead of the reader, so the rings hold more.
+    // The reader keeps at most 127 columns behind the accumulating one, so the rings hold more.
     firstRing.resize (std::max (maxPending + 2, ringLength), 0.0f);
     secondRing.resize (std::max (maxPending + 2, ringLength), 0.0f);
 }
 
+int WfWaveformProcessor::getPendingColumns() const noexcept
+{
+    const auto pending = completedColumns.load() - takenColumns.load();
+    return (int) std::clamp<std::int64_t> (pending, 0, maxPending);
+}
+
 void WfWaveformProcessor::pushFrame (const float* frame) noexcept
 {
-    auto& a = firstRing.at (writeIndex);
-    auto& b = secondRing.at (writeIndex);
-    a.store (std::max (a.load(), std::abs (frame[0])));
-    b.store (std::max (b.load(), std::abs (frame[1])));
+    storePeaks (accumulatingCell(), frame);
     completeColumn();
 }
 
-bool WfWaveformProcessor::completeColumn() noexcept
+void WfWaveformProcessor::storePeaks (int cell, const float* frame) noexcept
+{
+    auto& a = firstRing.at (cell);
+    auto& b = secondRing.at (cell);
+    a.store (std::max (a.load(), std::abs (frame[0])));
+    b.store (std::max (b.load(), std::abs (frame[1])));
+}
+
+int WfWaveformProcessor::accumulatingCell() noexcept
+{
+    auto completed = completedColumns.load (std::memory_order_relaxed);
+
+    if (takenColumns.load (std::memory_order_acquire) > completed)
+    {
+        // The reader was handed this column as it stood: it counts as complete and taken,
+        // and what follows goes into a fresh cell rather than showing that peak again.
+        freshCell (cellOf (completed + 1));
+        completedColumns.store (++completed, std::memory_order_release);
+    }
+
+    return cellOf (completed);
+}
+
+void WfWaveformProcessor::completeColumn() noexcept
 {
     if (++sampleCounter <= samplesPerColumn)
-        return false;
+        return;
 
     sampleCounter = 1;
 
-    if (pendingColumns.load() >= maxPending)
-    {
-        // The reader stopped: start the newest column again rather than overtake it.
-        freshCell (writeIndex);
-        return false;
-    }
+    // The fresh cell is made before it is counted, so the reader never sees it stale.
+    const auto completed = completedColumns.load (std::memory_order_relaxed);
+    freshCell (cellOf (completed + 1));
+    completedColumns.store (completed + 1, std::memory_order_release);
+}
 
-    // The fresh cell lies beyond every column the reader may still take.
-    freshCell (writeIndex + 1);
-    writeIndex = (writeIndex + 1) % firstRing.size();
-    pendingColumns.fetch_add (1);
-    return true;
+int WfWaveformProcessor::cellOf (std::int64_t column) const noexcept
+{
+    return (int) (column % firstRing.size());
 }
 
 void WfWaveformProcessor::freshCell (int index) noexcept
@@ -52,8 +75,8 @@ void WfWaveformProcessor::setActive (bool shouldBeActive) noexcept
     if (shouldBeActive && ! active.load())
     {
         clearCells();
-        pendingColumns = 0;
-        writeIndex = readIndex = 0;
+        // Catching up with the reader's count leaves nothing pending without writing its count.
+        completedColumns.store (takenColumns.load (std::memory_order_acquire), std::memory_order_release);
         sampleCounter = 1;
     }
 
@@ -68,22 +91,41 @@ void WfWaveformProcessor::clearCells() noexcept
 
 const WfWaveformProcessor::Column* WfWaveformProcessor::popColumn() noexcept
 {
-    output.first = firstRing.at (readIndex).load();
-    output.second = secondRing.at (readIndex).load();
+    const auto completed = completedColumns.load (std::memory_order_acquire);
+    auto taken = takenColumns.load (std::memory_order_relaxed);
 
-    if (pendingColumns.load() > 0)
-        columnTaken();
+    // Handed the accumulating column last time and nothing came since: an empty column.
+    if (taken > completed)
+    {
+        readColumn (-1);
+        return &output;
+    }
 
+    if (completed - taken > maxPending)
+    {
+        // Fallen too far behind: the oldest columns are dropped, the latest 127 stay.
+        taken = completed - maxPending;
+        takenColumns.store (taken, std::memory_order_release);
+    }
+
+    readColumn (cellOf (taken));
+    columnTaken();
     return &output;
+}
+
+void WfWaveformProcessor::readColumn (int cell) noexcept
+{
+    output.first = cell < 0 ? 0.0f : firstRing.at (cell).load();
+    output.second = cell < 0 ? 0.0f : secondRing.at (cell).load();
 }
 
 void WfWaveformProcessor::columnTaken() noexcept
 {
-    if (pendingColumns.load() <= 0)
-        return;
+    // With no complete column this takes the accumulating one, one past the completed count.
+    const auto taken = takenColumns.load (std::memory_order_relaxed);
 
-    readIndex = (readIndex + 1) % firstRing.size();
-    pendingColumns.fetch_sub (1);
+    if (taken <= completedColumns.load (std::memory_order_acquire))
+        takenColumns.store (taken + 1, std::memory_order_release);
 }
 
 //==============================================================================
@@ -95,9 +137,11 @@ WfWaveOutlineProcessor::WfWaveOutlineProcessor (int spc, int ringLength)
 
 void WfWaveOutlineProcessor::pushFrame (const float* frame) noexcept
 {
-    auto& c = thirdRing.at (writeIndex);
+    const auto cell = accumulatingCell();
+    storePeaks (cell, frame);
+    auto& c = thirdRing.at (cell);
     c.store (std::min (c.load(), std::abs (frame[2])));
-    WfWaveformProcessor::pushFrame (frame);
+    completeColumn();
 }
 
 void WfWaveOutlineProcessor::freshCell (int index) noexcept
@@ -106,10 +150,10 @@ void WfWaveOutlineProcessor::freshCell (int index) noexcept
     thirdRing.at (index).store (1.0f);
 }
 
-const WfWaveformProcessor::Column* WfWaveOutlineProcessor::popColumn() noexcept
+void WfWaveOutlineProcessor::readColumn (int cell) noexcept
 {
-    output.third = thirdRing.at (readIndex).load();
-    return WfWaveformProcessor::popColumn();
+    WfWaveformProcessor::readColumn (cell);
+    output.third = cell < 0 ? 1.0f : thirdRing.at (cell).load();
 }
 
 void WfWaveOutlineProcessor::clearCells() noexcept

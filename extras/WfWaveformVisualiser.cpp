@@ -13,6 +13,11 @@ WfWaveformVisualiser::WfWaveformVisualiser (WfWaveformProcessor* p, const double
 
 WfWaveformVisualiser::~WfWaveformVisualiser()
 {
+    stopWorker();
+}
+
+void WfWaveformVisualiser::stopWorker()
+{
     vblank.reset();
     signalThreadShouldExit();
     wakeEvent.signal();
@@ -249,6 +254,13 @@ void WfWaveformVisualiser::rebuildLabels()
 WfWaveOutlineVisualiser::WfWaveOutlineVisualiser (WfWaveOutlineProcessor* p, const double* cps, std::function<double()> clockToUse)
     : WfWaveformVisualiser (p, cps, std::move (clockToUse)), outlineProcessor (p)
 {
+}
+
+WfWaveOutlineVisualiser::~WfWaveOutlineVisualiser()
+{
+    // The worker may be inside this class's overrides: it stops before the third ring and
+    // the trace paths go.
+    stopWorker();
 }
 
 void WfWaveOutlineVisualiser::storeColumn (const WfWaveformProcessor::Column& column)

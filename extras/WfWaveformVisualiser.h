@@ -56,6 +56,10 @@ public:
 protected:
     static constexpr int numSlots = 4;
 
+    /** Stops the refresh and the worker (waiting up to 500 ms). Every class whose members
+        the worker's overrides use calls it first in its own destructor. */
+    void stopWorker();
+
     /** Worker: stores one column taken from the collector. */
     virtual void storeColumn (const WfWaveformProcessor::Column& column);
     /** Called by resized under the geometry lock once the column count is known. */
@@ -92,6 +96,7 @@ class WfWaveOutlineVisualiser : public WfWaveformVisualiser
 {
 public:
     WfWaveOutlineVisualiser (WfWaveOutlineProcessor* processor, const double* columnsPerSecond, std::function<double()> clock = {});
+    ~WfWaveOutlineVisualiser() override;
 
     void drawFrame (juce::Graphics& g) override;
     void updateTransform() override;

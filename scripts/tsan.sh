@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Optional ThreadSanitizer run of the threaded tests (analyser stress test, HID layer and unit
-# manager, state calls from a host thread), longer than in the regular sanitizer build.
+# Optional ThreadSanitizer run of the whole suite (the stress tests run longer here). Slow: CI
+# runs scripts/test.sh only. Any report fails the test that made it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -12,8 +12,12 @@ export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
     -DWFVORN_BUILD_TESTS=ON -DWFVORN_SANITIZERS=thread
-cmake --build "$build" --target WFvORNTests
+cmake --build "$build" -j 4
 
+cd "$build"
+export WFVORN_STRESS_MS="${WFVORN_STRESS_MS:-20000}"
+export TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Newer kernels randomise the address space beyond what this TSan runtime maps: run without it.
-WFVORN_STRESS_MS="${WFVORN_STRESS_MS:-20000}" setarch "$(uname -m)" -R \
-    "$build/tests/WFvORNTests" --gtest_filter='*Stress*:HidLayer*:UnitManager*:*Fft*:*StateCallsOnAHostThread*'
+# Windows, popups and the display refresh need an X server: every test runs under Xvfb.
+exec setarch "$(uname -m)" -R xvfb-run -a --server-args="-screen 0 2800x2000x24" \
+    ctest --output-on-failure -j "${WFVORN_TSAN_JOBS:-4}"

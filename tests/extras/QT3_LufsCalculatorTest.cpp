@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -16,13 +19,24 @@ constexpr double fs = 48000.0;
     every hop as soon as it is queued, without the worker thread. */
 struct StereoSineSource
 {
-    explicit StereoSineSource (QT3_LufsCalculator& c) : calculator (c) { calculator.prepare (fs, 2, blockSize); }
+    explicit StereoSineSource (QT3_LufsCalculator& c, int sampleRate = (int) fs)
+        : calculator (c), rate (sampleRate)
+    {
+        calculator.prepare (rate, 2, blockSize);
+
+        // Sample n's phase in whole cycles is (n x 1000 Hz modulo the rate) / rate, exact, and
+        // repeats after rate / gcd (1000, rate) samples: one period of values serves throughout.
+        period.resize ((size_t) (rate / std::gcd (1000LL, rate)));
+
+        for (size_t n = 0; n < period.size(); ++n)
+            period[n] = std::sin (2.0 * testing::pi * (double) (((long long) n * 1000) % rate) / (double) rate);
+    }
 
     /** Level in dBFS (sine peak), duration in seconds. */
     void play (double dbfs, double seconds)
     {
         const auto amplitude = std::pow (10.0, dbfs / 20.0);
-        auto remaining = (long long) std::llround (seconds * fs);
+        auto remaining = (long long) std::llround (seconds * rate);
         juce::AudioBuffer<float> block (2, blockSize);
 
         while (remaining > 0)
@@ -32,7 +46,7 @@ struct StereoSineSource
 
             for (int i = 0; i < n; ++i)
             {
-                const auto x = (float) (amplitude * std::sin (2.0 * testing::pi * (double) ((position + i) % 48) / 48.0));
+                const auto x = (float) (amplitude * period[(size_t) ((position + i) % (long long) period.size())]);
                 block.setSample (0, i, x);
                 block.setSample (1, i, x);
             }
@@ -50,6 +64,8 @@ struct StereoSineSource
 
     static constexpr int blockSize = 1000;
     QT3_LufsCalculator& calculator;
+    long long rate;
+    std::vector<double> period;
     long long position = 0;
 };
 
@@ -60,66 +76,82 @@ double meanSquareOf (int tenths)
 }
 } // namespace
 
-TEST (QT3_LufsCalculator, Tech3341StationaryCasesReadTheirLevel)
+namespace
 {
-    // Cases 1 and 2: a stereo sine of -23 (-33) dBFS peak reads -23 (-33) LUFS on every scale.
-    for (const auto level : { -23.0, -33.0 })
-    {
-        QT3_LufsCalculator calculator;
-        StereoSineSource source (calculator);
-        source.play (level, 20.0);
-
-        EXPECT_NEAR (calculator.getMomentaryLoudness(), level, 0.1);
-        EXPECT_NEAR (calculator.getShortTermLoudness(), level, 0.1);
-        EXPECT_NEAR (calculator.getIntegratedLoudness(), level, 0.1);
-    }
-}
-
-TEST (QT3_LufsCalculator, Tech3341GatedCasesIntegrateToMinus23)
+struct EbuCase
 {
     struct Segment
     {
         double dbfs, seconds;
     };
 
-    const std::vector<std::vector<Segment>> cases {
-        { { -36, 10 }, { -23, 60 }, { -36, 10 } },                           // case 3: relative gate
-        { { -72, 10 }, { -36, 10 }, { -23, 60 }, { -36, 10 }, { -72, 10 } }, // case 4: both gates
-        { { -26, 20 }, { -20, 20.1 }, { -26, 20 } },                         // case 5: no gating
-    };
+    static constexpr double none = 1.0e9; // not checked by the case
 
-    for (size_t i = 0; i < cases.size(); ++i)
-    {
-        QT3_LufsCalculator calculator;
-        StereoSineSource source (calculator);
+    const char* name;
+    std::vector<Segment> segments;
+    double stationary; // momentary and short-term, LUFS
+    double integrated; // LUFS
+    double range;      // LU
+};
 
-        for (const auto& s : cases[i])
-            source.play (s.dbfs, s.seconds);
-
-        EXPECT_NEAR (calculator.getIntegratedLoudness(), -23.0, 0.1) << "case " << i + 3;
-    }
-}
-
-TEST (QT3_LufsCalculator, Tech3342LoudnessRange)
+/** The EBU loudness test cases: Tech 3341 cases 1 to 5, Tech 3342 cases 1 to 4. */
+const std::vector<EbuCase>& ebuCases()
 {
-    struct Case
-    {
-        std::vector<double> levels; // 20 s each
-        double range;
+    constexpr auto none = EbuCase::none;
+
+    static const std::vector<EbuCase> cases {
+        // A stereo sine of -23 (-33) dBFS peak reads -23 (-33) LUFS on every scale.
+        { "Tech3341Case1", { { -23, 20 } }, -23, -23, none },
+        { "Tech3341Case2", { { -33, 20 } }, -33, -33, none },
+        // The relative gate; both gates; no gating.
+        { "Tech3341Case3", { { -36, 10 }, { -23, 60 }, { -36, 10 } }, none, -23, none },
+        { "Tech3341Case4", { { -72, 10 }, { -36, 10 }, { -23, 60 }, { -36, 10 }, { -72, 10 } }, none, -23, none },
+        { "Tech3341Case5", { { -26, 20 }, { -20, 20.1 }, { -26, 20 } }, none, -23, none },
+        { "Tech3342Case1", { { -20, 20 }, { -30, 20 } }, none, none, 10 },
+        { "Tech3342Case2", { { -20, 20 }, { -15, 20 } }, none, none, 5 },
+        { "Tech3342Case3", { { -40, 20 }, { -20, 20 } }, none, none, 20 },
+        { "Tech3342Case4", { { -50, 20 }, { -35, 20 }, { -20, 20 }, { -35, 20 }, { -50, 20 } }, none, none, 15 },
     };
 
-    for (const auto& c : { Case { { -20, -30 }, 10 }, Case { { -20, -15 }, 5 }, Case { { -40, -20 }, 20 },
-                           Case { { -50, -35, -20, -35, -50 }, 15 } })
-    {
-        QT3_LufsCalculator calculator;
-        StereoSineSource source (calculator);
-
-        for (const auto level : c.levels)
-            source.play (level, 20.0);
-
-        EXPECT_NEAR (calculator.getLoudnessRange(), c.range, 1.0) << c.range;
-    }
+    return cases;
 }
+
+/** Every EBU case at every rate: (sample rate, index into the table). */
+class QT3_LufsCalculatorEbuCases : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+} // namespace
+
+TEST_P (QT3_LufsCalculatorEbuCases, ReadTheirLevelsAndRanges)
+{
+    const auto [rate, index] = GetParam();
+    const auto& c = ebuCases()[(size_t) index];
+    QT3_LufsCalculator calculator;
+    StereoSineSource source (calculator, rate);
+
+    for (const auto& s : c.segments)
+        source.play (s.dbfs, s.seconds);
+
+    if (c.stationary != EbuCase::none)
+    {
+        EXPECT_NEAR (calculator.getMomentaryLoudness(), c.stationary, 0.1);
+        EXPECT_NEAR (calculator.getShortTermLoudness(), c.stationary, 0.1);
+    }
+
+    if (c.integrated != EbuCase::none)
+        EXPECT_NEAR (calculator.getIntegratedLoudness(), c.integrated, 0.1);
+
+    if (c.range != EbuCase::none)
+        EXPECT_NEAR (calculator.getLoudnessRange(), c.range, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, QT3_LufsCalculatorEbuCases,
+                          ::testing::Combine (::testing::Values (44100, 48000, 96000), ::testing::Range (0, (int) ebuCases().size())),
+                          [] (const auto& info)
+                          {
+                              return std::string (ebuCases()[(size_t) std::get<1> (info.param)].name) + "At"
+                                     + std::to_string (std::get<0> (info.param)) + "Hz";
+                          });
 
 TEST (QT3_LufsCalculator, SilenceStaysAtTheFloor)
 {

@@ -79,3 +79,43 @@ TEST (WF_KMeterProcessor, WeightedWindowsAreKWeightedOnlyWhileSwitchedOn)
         EXPECT_NEAR (testing::toDecibels (weightedLevel / plainLevel), 0.691, 0.01) << ch;
     }
 }
+
+TEST (WF_KMeterProcessor, SamplesQueuedUnweightedNeverEnterTheWeightedWindows)
+{
+    WF_KMeterProcessor meter;
+    meter.prepare (48000.0, 480, 2);
+    long long position = 0;
+
+    // Weighted for a while: the weighted queue's whole storage has held the weighted sine.
+    meter.setKWeighting (true);
+    pushSine (meter, 100, position);
+    ASSERT_GT (meter.getLatestWeightedWindow().getMagnitude (0, 28800 - 800, 800), 0.5f);
+
+    // Two hops queued while switched off, taken after switching on again: the weighted
+    // windows take them as silence, not as what the weighted queue held before.
+    meter.setKWeighting (false);
+    juce::AudioBuffer<float> block (2, 1600);
+
+    for (int i = 0; i < 1600; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            block.setSample (ch, i, (float) std::sin (2.0 * testing::pi * (double) ((position + i) % 48) / 48.0));
+
+    position += 1600;
+    meter.pushBlock (block);
+    meter.setKWeighting (true);
+
+    for (int hop = 1; hop <= 2; ++hop)
+    {
+        ASSERT_TRUE (meter.processPending());
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (meter.getLatestWeightedWindow().getMagnitude (ch, 28800 - 800, 800), 0.0f) << hop;
+            EXPECT_GT (meter.getLatestWindow().getMagnitude (ch, 28800 - 800, 800), 0.9f) << hop;
+        }
+    }
+
+    // What is queued from now on is weighted again.
+    pushSine (meter, 5, position);
+    EXPECT_GT (meter.getLatestWeightedWindow().getMagnitude (0, 28800 - 800, 800), 0.5f);
+}

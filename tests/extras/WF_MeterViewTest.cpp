@@ -177,6 +177,34 @@ TEST (WF_MeterView, ProcessorsAndViewsMayGoInEitherOrder)
     SUCCEED();
 }
 
+TEST (WF_MeterView, AViewThatGoesLeavesAnotherViewOfTheSameProcessorAttached)
+{
+    // Two views of one processor; it reports to the later one. The earlier view going (or
+    // turning to another processor) must not cut the later one off.
+    for (const auto earlierTurnsAway : { false, true })
+    {
+        auto scope = std::make_unique<WF_VScopeProcessor>();
+        WF_VScopeProcessor other;
+        auto earlier = std::make_unique<RecordingView>();
+        RecordingView later;
+        earlier->setProcessor (scope.get());
+        later.setProcessor (scope.get());
+
+        if (earlierTurnsAway)
+            earlier->setProcessor (&other);
+        else
+            earlier.reset();
+
+        scope->prepare (48000.0, 512, 2);
+        EXPECT_EQ (later.prepared.fs, 48000.0) << earlierTurnsAway;
+
+        // The processor going is told to the later view, which then polls nothing.
+        scope.reset();
+        later.refresh();
+        EXPECT_EQ (later.buffers, 0);
+    }
+}
+
 TEST (WF_MeterView, RefreshesOnTheDisplaysVerticalBlankWhileVisible)
 {
     juce::Component window;

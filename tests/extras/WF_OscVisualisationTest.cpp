@@ -13,6 +13,22 @@ void fill (WF_OscSource& source, const std::vector<float>& samples)
     source.viewActive = true;
     source.push (samples.data(), (int) samples.size());
 }
+
+/** A 99 x 100 scope over frames of 100 samples, with a flat taper, so a point lies at its
+    sample's value. */
+struct FlatScope
+{
+    FlatScope (bool withSparks, float clipLevel) : scope (&source, &frame, withSparks)
+    {
+        std::fill (scope.taper.begin(), scope.taper.end(), 1.0f);
+        scope.clipLevel = clipLevel;
+        scope.setSize (99, 100);
+    }
+
+    WF_OscSource source { 4096, 100 };
+    juce::AudioBuffer<float> frame { 1, 100 };
+    WF_OscVisualisation scope;
+};
 } // namespace
 
 TEST (WF_OscVisualisation, PeaksKeepTheLargerMagnitudeWithItsSign)
@@ -52,12 +68,9 @@ TEST (WF_OscVisualisation, PeaksKeepTheLargerMagnitudeWithItsSign)
 
 TEST (WF_OscVisualisation, TheTraceIsClippedExceptItsFirstPoint)
 {
-    WF_OscSource source (4096, 100);
-    juce::AudioBuffer<float> frame (1, 100);
-    WF_OscVisualisation scope (&source, &frame, true);
-    std::fill (scope.taper.begin(), scope.taper.end(), 1.0f);
-    scope.clipLevel = 0.5f;
-    scope.setSize (99, 100);
+    FlatScope rig (true, 0.5f);
+    auto& source = rig.source;
+    auto& scope = rig.scope;
     scope.setActive (true); // not visible on screen: no refresh attached
     EXPECT_FALSE (scope.isRefreshAttached());
 
@@ -113,7 +126,6 @@ TEST (WF_OscVisualisation, RefreshesOnTheVerticalBlankWhileActiveAndShown)
     std::vector<float> tone (100, 0.3f);
     ASSERT_TRUE (testing::pumpUntil ([&]
                                      {
-                                         source.enabled = true;
                                          source.push (tone.data(), 100);
                                          return scope.getTracePath().getBounds().getBottom() > 60.0f;
                                      }));
@@ -125,4 +137,35 @@ TEST (WF_OscVisualisation, RefreshesOnTheVerticalBlankWhileActiveAndShown)
     // Size 0: nothing changes.
     scope.setSize (0, 0);
     SUCCEED();
+}
+
+TEST (WF_OscVisualisation, TheSourceTakesAudioWhileItsViewIsActiveAndShown)
+{
+    FlatScope rig (false, 2.0f);
+    auto& source = rig.source;
+    auto& scope = rig.scope;
+    const std::vector<float> tone (100, 0.4f);
+
+    // Neither shown nor active: nothing is taken.
+    source.push (tone.data(), 100);
+    EXPECT_EQ (source.fifo.getNumReady(), 0);
+
+    scope.setVisible (true);
+    scope.setActive (true);
+    source.push (tone.data(), 100);
+    ASSERT_EQ (source.fifo.getNumReady(), 100);
+
+    // The frame reaches the trace: every point 0.4 of the half height below the centre.
+    scope.refresh();
+    EXPECT_EQ (source.fifo.getNumReady(), 0);
+    EXPECT_NEAR (scope.getTracePath().getBounds().getY(), 50.0f + 0.4f * 50.0f, 1e-3f);
+
+    // Hidden: dropped; shown again: taken again.
+    scope.setVisible (false);
+    source.push (tone.data(), 100);
+    EXPECT_EQ (source.fifo.getNumReady(), 0);
+
+    scope.setVisible (true);
+    source.push (tone.data(), 100);
+    EXPECT_EQ (source.fifo.getNumReady(), 100);
 }

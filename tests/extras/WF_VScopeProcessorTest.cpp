@@ -53,6 +53,24 @@ TEST (WF_VScopeProcessor, SizesFollowTheRateInWholeHops)
     }
 }
 
+TEST (WF_VScopeProcessor, StaggeredWindowsAreTheNearestWholeNumberOfHops)
+{
+    // At 22.05 kHz a hop is 367.5 samples, rounded to 367 or 368: 50 ms (1102.5 samples) is
+    // nearest to three hops, not two, and 600 ms (13230 samples) to 36 hops, not 35.
+    WF_VScopeProcessor scope;
+    scope.prepare (22050.0, 256, 2);
+    ASSERT_TRUE (scope.getHop() == 367 || scope.getHop() == 368) << scope.getHop();
+    EXPECT_EQ (scope.getNumWindows(), 3);
+    EXPECT_EQ (scope.getWindowLength(), 3 * scope.getHop());
+
+    WF_KMeterProcessor kMeter;
+    kMeter.prepare (22050.0, 256, 2);
+    EXPECT_EQ (kMeter.getHop(), scope.getHop());
+    EXPECT_EQ (kMeter.getNumWindows(), 36);
+    EXPECT_EQ (kMeter.getWindowLength(), 36 * kMeter.getHop());
+    EXPECT_EQ (kMeter.getLatestWeightedWindow().getNumSamples(), 36 * kMeter.getHop());
+}
+
 TEST (WF_VScopeProcessor, EveryHopPublishesTheLatestWindowInOrder)
 {
     // 32 kHz is the rate whose 50 ms are not a whole number of hops.
