@@ -144,6 +144,7 @@ private:
     void followBusCount (int busCount);
     void stepPreset (int delta);
     bool getBool (int id) const { return (bool) registry.getNonAutomatableValue (id); }
+    static bool endsWithSeparatorOrIsEmpty (const juce::PopupMenu& menu);
 
     juce::LookAndFeel& menuLookAndFeel;
     ORNqAudioProcessorEditor* editor;

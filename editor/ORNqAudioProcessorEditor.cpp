@@ -469,18 +469,12 @@ void ORNqAudioProcessorEditor::nonAutomatableParamChanged (int id, juce::var val
     {
         case isConnected:
             if ((bool) value)
-            {
                 updateOneChannelOverlay();
-            }
             else
-            {
-                connectedChannel = -1;
                 firstPanel.setOverlayVisible (false);
-            }
             break;
 
         case connectedDevChannel:
-            connectedChannel = (int) value;
             updateOneChannelOverlay();
             break;
 

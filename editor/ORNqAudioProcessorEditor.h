@@ -10,7 +10,6 @@
 #include "core/ORNqParamsManager.h"
 #include "core/ORNqProcessorServices.h"
 #include "core/WfPluginEditor.h"
-#include "editor/EmptyChannelPanel.h"
 #include "editor/MainView.h"
 #include "editor/MenuBar.h"
 #include "editor/WfSnapshotsAnimated.h"
@@ -150,7 +149,6 @@ private:
     int lastSlideMs = 0;
     ResizeLimits resizeLimits;
     double resizeAspectRatio = 0.0;
-    int connectedChannel = -1;
     int resetModifier = 0;
     int fineModifier = 0;
 
