@@ -605,13 +605,7 @@ void MenuBar::nonAutomatableParamChanged (int id, juce::var value)
         case selectedPreset:
         {
             const auto path = value.toString();
-            selectedPresetIndex = -1;
-
-            if (path != "Default")
-                for (int i = 0; i < presetFiles.size(); ++i)
-                    if (presetFiles.getReference (i).getFullPathName().equalsIgnoreCase (path))
-                        selectedPresetIndex = i;
-
+            selectedPresetIndex = path != "Default" ? findPresetIndex (path) : -1;
             presetNameButton.setText (selectedPresetIndex >= 0 ? getPresetDisplayName (presetFiles[selectedPresetIndex]) : juce::String ("Default"));
             break;
         }

@@ -1,6 +1,5 @@
 #include "editor/MenuBar.h"
 
-#include "core/PluginStateTree.h"
 #include "core/PresetManager.h"
 
 // The preset box of the menu bar: the preset name between its arrows, and the menu of the
@@ -23,55 +22,74 @@ void MenuBar::refreshPresetList()
 
     // The shown preset may sit elsewhere in the new list, or be gone from it.
     const auto path = registry.getNonAutomatableValue (selectedPreset).toString();
-    selectedPresetIndex = -1;
-
-    if (path != "Default")
-        for (int i = 0; i < presetFiles.size(); ++i)
-            if (presetFiles.getReference (i).getFullPathName().equalsIgnoreCase (path))
-                selectedPresetIndex = i;
+    selectedPresetIndex = path != "Default" ? findPresetIndex (path) : -1;
 }
 
-namespace
+int MenuBar::findPresetIndex (const juce::String& path) const
 {
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor, const juce::String& pattern)
-{
-    auto children = folder.findChildFiles (whatToLookFor, false, pattern);
-    children.removeIf ([] (const juce::File& f) { return f.isHidden() || f.isSymbolicLink(); });
-    std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
-    return children;
-}
+    // Paths that differ only in case name the same preset, unless both files exist: then the
+    // exact one is meant.
+    int sameIgnoringCase = -1;
 
-bool hasRealItem (const juce::PopupMenu& menu)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (! it.getItem().isSeparator)
-            return true;
+    for (int i = 0; i < presetFiles.size(); ++i)
+    {
+        const auto& candidate = presetFiles.getReference (i).getFullPathName();
 
-    return false;
+        if (candidate == path)
+            return i;
+
+        if (sameIgnoringCase < 0 && candidate.equalsIgnoreCase (path))
+            sameIgnoringCase = i;
+    }
+
+    return sameIgnoringCase;
 }
-} // namespace
 
 void MenuBar::addPresetFolder (juce::PopupMenu& menu, const juce::File& folder)
 {
-    for (auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
-    {
-        juce::PopupMenu subMenu;
-        addPresetFolder (subMenu, sub);
+    juce::Array<juce::File> files;
+    findPresetFiles (folder, files);
+    addPresetFiles (menu, folder, files);
+}
 
-        if (hasRealItem (subMenu))
-            menu.addSubMenu (sub.getFileName(), subMenu, true);
+void MenuBar::addPresetFiles (juce::PopupMenu& menu, const juce::File& folder, const juce::Array<juce::File>& files)
+{
+    // The list holds every folder's sub-folders' files before its own, so taking the
+    // sub-folders in the order their files first appear keeps the list's order, and a folder
+    // without a preset never gets a sub-menu.
+    juce::Array<juce::File> subFolders;
+
+    for (const auto& file : files)
+    {
+        auto parent = file.getParentDirectory();
+
+        if (parent == folder || ! parent.isAChildOf (folder))
+            continue;
+
+        while (parent.getParentDirectory() != folder)
+            parent = parent.getParentDirectory();
+
+        subFolders.addIfNotAlreadyThere (parent);
     }
 
-    for (auto& file : sortedChildren (folder, juce::File::findFiles, "*" + presetFileExtension))
-        menu.addItem (getPresetDisplayName (file), [this, file] { presetChosen (file); });
+    for (const auto& subFolder : subFolders)
+    {
+        juce::PopupMenu subMenu;
+        addPresetFiles (subMenu, subFolder, files);
+        menu.addSubMenu (subFolder.getFileName(), subMenu, true);
+    }
+
+    for (const auto& file : files)
+        if (file.getParentDirectory() == folder)
+            menu.addItem (getPresetDisplayName (file), [this, file] { presetChosen (file); });
 }
 
 void MenuBar::showPresetMenu()
 {
     refreshPresetList();
     presetMenu = std::make_unique<juce::PopupMenu>();
-    addPresetFolder (*presetMenu, getPresetFolder());
+    // Built from the list the arrows step through, so both show the same presets.
+    addPresetFiles (*presetMenu, getPresetFolder(), presetFiles);
 
     if (! endsWithSeparatorOrIsEmpty (*presetMenu))
         presetMenu->addSeparator();
@@ -85,27 +103,10 @@ void MenuBar::showPresetMenu()
 
 void MenuBar::presetChosen (const juce::File& file)
 {
-    int index = -1;
+    const auto index = findPresetIndex (file.getFullPathName());
 
-    for (int i = 0; i < presetFiles.size(); ++i)
-        if (presetFiles.getReference (i).getFullPathName().equalsIgnoreCase (file.getFullPathName()))
-            index = i;
-
-    // Whether the processor will take it: it refuses, with its warning, what is not this
-    // plug-in's preset, and then nothing here changes either.
-    juce::MemoryBlock bytes;
-    bool accepted = false;
-
-    if (readPresetFile (file, bytes))
-    {
-        const auto tree = PluginStateTree::read (bytes.getData(), bytes.getSize());
-        accepted = tree.isValid()
-                   && (tree.hasType (PluginStateTree::currentRootType) || tree.hasType (PluginStateTree::previousRootType));
-    }
-
-    loadPresetFile (processor, file);
-
-    if (! accepted)
+    // A refused file (the processor shows its warning) changes nothing here either.
+    if (! loadPresetFile (processor, file))
         return;
 
     auto publish = [this, index, file]
@@ -140,8 +141,13 @@ void MenuBar::stepPreset (int delta)
 
     const auto newIndex = selectedPresetIndex < 0 ? 0 : juce::jlimit (0, n - 1, selectedPresetIndex + delta);
 
-    if (newIndex != selectedPresetIndex)
-        presetChosen (presetFiles[newIndex]);
+    if (newIndex == selectedPresetIndex)
+        return;
+
+    // The arrows move on whether or not the file loads, so that a refused file does not stand
+    // in the way of the ones after it.
+    selectedPresetIndex = newIndex;
+    presetChosen (presetFiles[newIndex]);
 }
 
 void MenuBar::previousPreset()
