@@ -35,7 +35,10 @@ void MenuBar::showDeviceMenu()
 
         if ((int) registry.getNonAutomatableValue (processorBusCount) == 2)
         {
-            const auto usable = ! busy && (! inUse || static_cast<const void*> (unit.ownerCh1) == stereoOwner);
+            // Connected here means owned here: an instance without a bridge has a null owner,
+            // and so has a unit held only on its right half by a one-channel instance.
+            const auto ownedHere = stereoOwner != nullptr && static_cast<const void*> (unit.ownerCh1) == stereoOwner;
+            const auto usable = ! busy && (! inUse || ownedHere);
             deviceMenuLines[nextId] = { unit.serialNumber, 2 };
             deviceMenu->addCustomItem (nextId++, std::make_unique<DeviceMenuItem> (*this, unit.serialNumber, inUse && ! busy, usable));
             continue;

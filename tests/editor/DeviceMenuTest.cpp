@@ -159,6 +159,27 @@ TEST_F (DeviceMenu, AUnitBoundElsewhereHasNoButton)
     EXPECT_EQ (lines(), (std::vector<Line> { { "WF vORN, connection ID: 123", "", false } }));
 }
 
+TEST_F (DeviceMenu, AUnitHeldOnItsRightHalfIsNotConnectedHere)
+{
+    // This instance stays unbound; a one-channel instance takes the unit's right half, so the
+    // left half has no owner, like this instance's missing bridge.
+    rig.set (shouldBeConnected, false);
+    plug (123);
+    others.push_back (std::make_unique<ORNqPluginInstance>());
+    auto& other = *others.back();
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (other.setBusesLayout (mono));
+    ASSERT_TRUE (testing::pumpUntil ([&] { return (int) other.getParamsManager().getNonAutomatableValue (processorBusCount) == 1; }));
+    other.getParamsManager().setNonAutomatableValue (nullptr, shouldBeConnected, true);
+    other.connectToDeviceChannel (123, 1);
+    ASSERT_TRUE (testing::pumpUntil ([&] { return (bool) other.getParamsManager().getNonAutomatableValue (isConnected); }, generousMs));
+    ASSERT_FALSE ((bool) rig.get (isConnected));
+
+    EXPECT_EQ (lines(), (std::vector<Line> { { "WF vORN, connection ID: 123", "", false } }));
+}
+
 TEST_F (DeviceMenu, CopyToClipboardPutsTheUnitInformationThere)
 {
     plug (123);
