@@ -41,47 +41,43 @@ void WfFftProcessor::prepareProviderSlots (int newCount)
     const auto rate = sampleRate.load();
     const auto size = fftSize.load();
 
-    if (numProviderSlots.load() == newCount)
-    {
-        for (int i = 0; i < newCount; ++i)
-        {
-            auto& slot = providerSlots[(size_t) i];
-            // A provider handed over before this prepare still has to be installed and
-            // prepared, or it would wait in its slot for good.
-            const auto hasPending = slot.pending.load() != nullptr;
-            slot.update = true;
-            slot.install = hasPending;
-            slot.prepare = hasPending;
-
-            if (auto* active = slot.active.load())
-                active->prepare (rate, size, sourceChannels[(size_t) i]);
-        }
-
-        providersChanged = true;
-        return;
-    }
-
-    providersChanged = false;
-
     for (int i = 0; i < maxSources; ++i)
     {
         auto& slot = providerSlots[(size_t) i];
-        slot.update = false;
-        slot.install = false;
-        slot.prepare = false;
-        retiredProviders.add (slot.pending.exchange (nullptr));
-        retiredProviders.add (slot.active.exchange (nullptr));
 
-        if (i < newCount)
+        if (i >= newCount)
+        {
+            slot.update = false;
+            slot.install = false;
+            slot.prepare = false;
+            retiredProviders.add (slot.pending.exchange (nullptr));
+            retiredProviders.add (slot.active.exchange (nullptr));
+            continue;
+        }
+
+        if (auto* active = slot.active.load())
+        {
+            active->prepare (rate, size, sourceChannels[(size_t) i]);
+        }
+        else
         {
             auto placeholder = std::make_unique<WfDummyFilterSpectralPlot>();
             placeholder->attachTo (this, i);
             placeholder->prepare (rate, size, sourceChannels[(size_t) i]);
             slot.active = placeholder.release();
         }
+
+        // A provider handed over before this prepare, even before the first one (a host that
+        // restores a session before it starts audio), still has to be installed and prepared,
+        // or it would wait in its slot for good.
+        const auto hasPending = slot.pending.load() != nullptr;
+        slot.update = true;
+        slot.install = hasPending;
+        slot.prepare = hasPending;
     }
 
     numProviderSlots = newCount;
+    providersChanged = true;
 }
 
 void WfFftProcessor::setFilterSpectralPlot (std::unique_ptr<WfFilterSpectralPlot> provider, int sourceIndex)
@@ -90,7 +86,10 @@ void WfFftProcessor::setFilterSpectralPlot (std::unique_ptr<WfFilterSpectralPlot
 
     const juce::ScopedLock sl (applyLock);
 
-    if (sourceIndex < 0 || sourceIndex >= numProviderSlots.load())
+    // Before the first prepare the sources are not known yet: the provider waits for them.
+    const auto slotCount = sources != nullptr ? numProviderSlots.load() : maxSources;
+
+    if (sourceIndex < 0 || sourceIndex >= slotCount)
         return;
 
     if (provider != nullptr)
@@ -115,13 +114,10 @@ WfFilterSpectralPlot* WfFftProcessor::getFilterSpectralPlot() const
 {
     const juce::ScopedLock sl (applyLock);
 
-    if (numProviderSlots.load() <= 0)
-        return nullptr;
-
     if (auto* pending = providerSlots[0].pending.load())
         return pending;
 
-    return providerSlots[0].active.load();
+    return numProviderSlots.load() > 0 ? providerSlots[0].active.load() : nullptr;
 }
 
 std::vector<WfFilterSpectralPlot*> WfFftProcessor::getFilterSpectralPlots() const
