@@ -4,7 +4,11 @@
 #include "core/SharedConstants.h"
 #include "editor/ORNqAudioProcessorEditor.h"
 
+#include <BinaryData.h>
+
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace
 {
@@ -23,89 +27,30 @@ MenuBarColourScheme getBarScheme()
     scheme[MenuBarColourScheme::active] = juce::Colour (0xff0092ff);
     return scheme;
 }
-
-juce::Path letterOutline (const juce::String& letter)
-{
-    juce::Path p;
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (juce::Font (100.0f, juce::Font::bold), letter, 0.0f, 0.0f);
-    glyphs.createPath (p);
-    return p;
-}
 } // namespace
 
 //==============================================================================
 void MenuBar::loadIconPath (int n, MenuBarShapeButton& button)
 {
+    // In the order of the icon numbers; the preset arrows are the snapshot selector's.
+    static const std::pair<const char*, int> outlines[] {
+        { WfResources::doublePanel_path, WfResources::doublePanel_pathSize },
+        { WfResources::analyserSettings_path, WfResources::analyserSettings_pathSize },
+        { WfResources::analyser_path, WfResources::analyser_pathSize },
+        { WfResources::leftChannel_path, WfResources::leftChannel_pathSize },
+        { WfResources::rightChannel_path, WfResources::rightChannel_pathSize },
+        { WfResources::link_path, WfResources::link_pathSize },
+        { WfResources::audition_path, WfResources::audition_pathSize },
+        { WfResources::arrowPrevious_path, WfResources::arrowPrevious_pathSize },
+        { WfResources::arrowNext_path, WfResources::arrowNext_pathSize },
+    };
+
+    if (n < 0 || n >= (int) std::size (outlines))
+        return;
+
+    juce::MemoryInputStream stream (outlines[n].first, (size_t) outlines[n].second, false);
     juce::Path p;
-
-    switch (n)
-    {
-        case 0: // double panel: two stacked panels
-            p.addRoundedRectangle (0.0f, 0.0f, 40.0f, 17.0f, 3.0f);
-            p.addRoundedRectangle (0.0f, 21.0f, 40.0f, 17.0f, 3.0f);
-            break;
-
-        case 1: // analyser settings: three sliders
-            for (int i = 0; i < 3; ++i)
-            {
-                const auto y = 4.0f + 14.0f * (float) i;
-                p.addRectangle (0.0f, y - 1.5f, 40.0f, 3.0f);
-                p.addEllipse (8.0f + 11.0f * (float) i, y - 5.0f, 10.0f, 10.0f);
-            }
-            break;
-
-        case 2: // analyser: spectrum bars
-        {
-            const float heights[] = { 10, 22, 34, 26, 30, 18, 12, 6 };
-
-            for (int i = 0; i < 8; ++i)
-                p.addRectangle (5.0f * (float) i, 34.0f - heights[i], 4.0f, heights[i]);
-            break;
-        }
-
-        case 3:
-            p = letterOutline ("L");
-            break;
-
-        case 4:
-            p = letterOutline ("R");
-            break;
-
-        case 5: // link: two chain rings
-        {
-            juce::Path ring;
-            ring.addRoundedRectangle (0.0f, 0.0f, 26.0f, 14.0f, 7.0f);
-            juce::PathStrokeType (3.5f).createStrokedPath (p, ring);
-            juce::Path second;
-            juce::PathStrokeType (3.5f).createStrokedPath (second, ring, juce::AffineTransform::translation (16.0f, 0.0f));
-            p.addPath (second);
-            break;
-        }
-
-        case 6: // audition: headphones
-        {
-            juce::Path arc;
-            arc.addCentredArc (20.0f, 22.0f, 17.0f, 17.0f, 0.0f, -juce::MathConstants<float>::halfPi * 1.1f,
-                               juce::MathConstants<float>::halfPi * 1.1f, true);
-            juce::PathStrokeType (4.0f).createStrokedPath (p, arc);
-            p.addRoundedRectangle (0.0f, 22.0f, 9.0f, 16.0f, 2.5f);
-            p.addRoundedRectangle (31.0f, 22.0f, 9.0f, 16.0f, 2.5f);
-            break;
-        }
-
-        case 7: // previous preset
-            p.addTriangle (0.0f, 10.0f, 12.0f, 0.0f, 12.0f, 20.0f);
-            break;
-
-        case 8: // next preset
-            p.addTriangle (12.0f, 10.0f, 0.0f, 0.0f, 0.0f, 20.0f);
-            break;
-
-        default:
-            return;
-    }
-
+    p.loadPathFromStream (stream);
     button.setShape (p);
 }
 
@@ -522,6 +467,7 @@ void MenuBar::openAnalyserSettings (bool open)
         bar->analyserSettingsButton.setToggleState (false, juce::dontSendNotification);
     };
 
+    window->getContent().setSliderModifiers (resetModifier, fineModifier);
     window->setContentComponentSize (size.getWidth(), size.getHeight());
 
     if (auto* top = getTopLevelComponent(); top != nullptr && top->isShowing())
