@@ -413,11 +413,8 @@ int ORNqAudioProcessorEditor::getControlParameterIndex (juce::Component& compone
     if (&component == &snapshotStrip || snapshotStrip.isParentOf (&component))
         return snapshot;
 
-    if (firstAnswer >= 0)
-        return firstAnswer;
-
-    // The second panel's controls stand for its own channel's parameters.
-    return secondPanel.getParameterIndexOf (component);
+    // Only the first panel's controls are named to the host: the second panel's answer -1.
+    return firstAnswer;
 }
 
 void ORNqAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)

@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -355,6 +356,34 @@ TEST_F (EditorWindow, HostControlLookup)
     for (juce::Component* other : std::initializer_list<juce::Component*> { &editor, &editor.getMenuBar(), &editor.getChartView(),
                                                                              &editor.getFirstPanel(), &editor.getSecondPanel() })
         EXPECT_EQ (editor.getControlParameterIndex (*other), -1) << other->getComponentID();
+
+    // The first panel's controls are named to the host with their ids; the same controls of the
+    // second panel are not named at all.
+    struct Control
+    {
+        const char* name;
+        std::function<juce::Component& (MainView&)> find;
+        int firstId;
+    };
+
+    const Control controls[] {
+        { "engage", [] (MainView& p) -> juce::Component& { return p.getEngageButton(); }, engageCh1 },
+        { "LO Hz", [] (MainView& p) -> juce::Component& { return p.getLoHzSwitch(); }, loHzCh1 },
+        { "Lo Boost", [] (MainView& p) -> juce::Component& { return p.getEncoder (MainView::loBoostEncoder); }, loBoostCh1 },
+        { "Gain", [] (MainView& p) -> juce::Component& { return p.getEncoder (MainView::gainEncoder); }, gainCh1 },
+        { "HPF Hz", [] (MainView& p) -> juce::Component& { return p.getDspPanel().getHpfSlider(); }, dspHpfFrequencyCh1 },
+        { "LPF slope", [] (MainView& p) -> juce::Component& { return p.getDspPanel().getLpfSwitch(); }, dspLpfSlopeCh1 },
+    };
+
+    for (const auto& c : controls)
+    {
+        EXPECT_EQ (editor.getControlParameterIndex (c.find (editor.getFirstPanel())), c.firstId) << c.name;
+        EXPECT_EQ (editor.getControlParameterIndex (c.find (editor.getSecondPanel())), -1) << c.name;
+    }
+
+    // The valve switch is shared, yet only the first panel's answers.
+    EXPECT_EQ (editor.getControlParameterIndex (*editor.getFirstPanel().getValveSwitch().getChildComponent (0)), (int) valveEngage);
+    EXPECT_EQ (editor.getControlParameterIndex (*editor.getSecondPanel().getValveSwitch().getChildComponent (0)), -1);
 }
 
 TEST_F (EditorWindow, SnapshotValueLightsItsButtonAndAButtonSetsTheValue)
