@@ -62,8 +62,12 @@ ORNqAudioProcessorEditor::ORNqAudioProcessorEditor (ORNqProcessorServices& p, OR
     , snapshotStrip (nullptr, &timers)
     , chartView (std::make_unique<OrnqChartView> (p, &r))
     , menuBar (std::make_unique<MenuBar> (this, p, r, lookAndFeel, &timers))
-    , animator (std::move (animationClock), &timers)
+    , animator (animationClock, &timers)
 {
+    // The chart's fades run on the same clock as the slides.
+    if (animationClock != nullptr)
+        chartView->getChartPanel().setTimeSource ([animationClock] { return (double) animationClock(); });
+
     chartView->setComponentID ("ChartView");
     hintBar.setComponentID ("HintBar");
     resizeCorner.setComponentID ("ResizeCorner");

@@ -29,7 +29,7 @@ class ORNqAudioProcessorEditor : public WfPluginEditor,
 {
 public:
     /** timerService runs the window's timers (the message loop's when null); animationClock
-        times the slides (JUCE's millisecond counter when empty). */
+        times the slides and the chart's fades (JUCE's millisecond counters when empty). */
     ORNqAudioProcessorEditor (ORNqProcessorServices& processor, ORNqParamsManager& registry,
                               WfTimerService* timerService = nullptr,
                               WfVBlankComponentAnimator::Clock animationClock = {});
