@@ -176,7 +176,7 @@ TEST_F (PresetMenu, ArrowsWalkExactlyWhatTheMenuShows)
     for (const auto& f : files)
         listed.add (f.withFileExtension ({}).getRelativePathFrom (root));
 
-    EXPECT_EQ (shown, listed);
+    EXPECT_EQ (shown.joinIntoString ("\n"), listed.joinIntoString ("\n"));
     EXPECT_TRUE (shown.contains ("Walk/Links/linked"));
     EXPECT_TRUE (shown.contains ("Walk/Ties/Tie") && shown.contains ("Walk/Ties/tie"));
     EXPECT_FALSE (shown.joinIntoString ("|").contains ("hidden"));
