@@ -116,8 +116,8 @@ private:
     ThreadBarierNonAutomatableParameter isConnectedSetter;
     ThreadBarierNonAutomatableParameter busCountSetter;
     std::unique_ptr<WfCommand> keptCommand;
-    /** The free units (or halves) that a binding pass could not choose from, this pass and
-        when "showDeviceSelector" was last posted for them. */
+    /** The free units (or halves) that a binding pass could not choose from: this pass's, and
+        the last pass's, for which "showDeviceSelector" has been posted. */
     std::vector<juce::int64> freeUnitsThisPass, freeUnitsOffered;
 
     // Audio path
