@@ -115,6 +115,15 @@ void ChartPanel::resized()
             component->setBounds (getLocalBounds());
 }
 
+void ChartPanel::setTimeSource (std::function<double()> millisecondClock)
+{
+    graphRoot.setTimeSource (millisecondClock);
+
+    for (auto* node : auditionNodes)
+        if (auto* audition = dynamic_cast<AuditionGraphNode*> (node))
+            audition->setTimeSource (millisecondClock);
+}
+
 void ChartPanel::setFrequencyRange (float minHz, float maxHz)
 {
     const juce::Range<float> range (minHz, minHz < maxHz ? maxHz : minHz);

@@ -3,6 +3,8 @@
 #include "chart/GraphRootComponent.h"
 #include "core/WfParamsManager.h"
 
+#include <functional>
+
 /** The automatable parameters (bit n = id n) that the controls of a section change, as the
     knobs read them to highlight themselves; with the channels linked, both channels' ids.
     0x80000000 for anything that is not one section. */
@@ -24,6 +26,8 @@ public:
     /** Sets the axes on the whole tree and the audition overlays; lays out again when sized. */
     void setFrequencyRange (float minHz, float maxHz);
     void setDecibelRange (float minDb, float maxDb);
+    /** The millisecond clock of the fades of the whole tree and the audition overlays. */
+    void setTimeSource (std::function<double()> millisecondClock);
 
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;

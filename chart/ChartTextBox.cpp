@@ -247,7 +247,7 @@ void ChartTextBox::handleTextEntry (int labelIndex)
     if (kind == LineKind::slope && text.trim().toLowerCase() == "off")
     {
         label->setText ("OFF", juce::dontSendNotification);
-        params->setAutomatableValue (this, id, 0.0f);
+        setInOneGesture (id, 0.0f);
         return;
     }
 
@@ -265,7 +265,16 @@ void ChartTextBox::handleTextEntry (int labelIndex)
 
     v = snapToParameterRange (*params, id, v);
     label->setText (acceptedText (kind, v), juce::dontSendNotification);
-    params->setAutomatableValue (this, id, v);
+    setInOneGesture (id, v);
+}
+
+void ChartTextBox::setInOneGesture (int id, float value)
+{
+    // A typed value is an edit like a drag: a host recording in touch mode takes it only
+    // inside a gesture, and the undo history keeps it as one step.
+    params->beginChangeGesture (this, id);
+    params->setAutomatableValue (this, id, value);
+    params->endChangeGesture (this, id);
 }
 
 //==============================================================================

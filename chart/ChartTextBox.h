@@ -61,6 +61,8 @@ private:
     /** The id a line shows: the slope takes the second line of the filter boxes. */
     int idForLabel (int labelIndex) const noexcept;
     void handleTextEntry (int labelIndex);
+    /** Begin, set and end of a gesture on the id. */
+    void setInOneGesture (int id, float value);
     void renderBackground();
 
     WfParamsManager* params;

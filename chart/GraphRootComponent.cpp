@@ -95,8 +95,12 @@ void GraphRootComponent::nonAutomatableParamChanged (int id, juce::var value)
 //==============================================================================
 void GraphRootComponent::setTimeSource (std::function<double()> millisecondClock)
 {
-    if (millisecondClock != nullptr)
-        timeSource = std::move (millisecondClock);
+    if (millisecondClock == nullptr)
+        return;
+
+    timeSource = std::move (millisecondClock);
+    // A running fade continues on the new clock from now.
+    lastTick = timeSource();
 }
 
 void GraphRootComponent::startFade()

@@ -81,7 +81,11 @@ namespace
 {
 juce::ColourGradient conical (std::initializer_list<std::pair<double, juce::uint32>> stops)
 {
+    // The span between the points sets the length of the colour table drawConicalGradient
+    // reads; a gradient without points has a table of one entry, one flat colour.
     juce::ColourGradient gradient;
+    gradient.point1 = { 0.0f, 0.0f };
+    gradient.point2 = { 4096.0f, 0.0f };
 
     for (auto& s : stops)
         gradient.addColour (s.first, juce::Colour (s.second));

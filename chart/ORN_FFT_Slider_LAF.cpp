@@ -8,7 +8,11 @@ namespace
 {
 juce::ColourGradient stops (std::initializer_list<std::pair<double, juce::Colour>> list)
 {
+    // The span between the points sets the length of the colour table drawConicalGradient
+    // reads; a gradient without points has a table of one entry, one flat colour.
     juce::ColourGradient gradient;
+    gradient.point1 = { 0.0f, 0.0f };
+    gradient.point2 = { 4096.0f, 0.0f };
 
     for (auto& s : list)
         gradient.addColour (s.first, s.second);

@@ -117,7 +117,11 @@ VORNq_FftSettingsComponent::~VORNq_FftSettingsComponent()
 
 void VORNq_FftSettingsComponent::setSliderModifiers (int resetModifier, int fineModifier)
 {
-    for (auto* s : { &resolution, &speed, &slope, &zoom })
+    // The resolution steps whole orders: its fine key stays shift in every module.
+    resolution.resetModifier = resetModifier;
+    resolution.fineModifier = juce::ModifierKeys::shiftModifier;
+
+    for (auto* s : { &speed, &slope, &zoom })
     {
         s->resetModifier = resetModifier;
         s->fineModifier = fineModifier;

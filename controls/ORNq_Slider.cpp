@@ -578,8 +578,24 @@ void ORNq_Slider::labelTextChanged (juce::Label* label)
     const auto text = label->getText();
     const auto v = valueFromTextFunction != nullptr ? valueFromTextFunction (text) : (double) (float) text.getDoubleValue();
 
-    // Typed values go without a gesture.
-    setValue (v, juce::sendNotificationAsync);
+    // A typed value is an edit like a drag: inside a gesture, so that a host recording in touch
+    // mode takes it and the undo history keeps it as one step. Where the slider lands (its range
+    // snaps and limits) is found first, so that typing the current value back sends nothing.
+    const auto before = getValue();
+    setValue (v, juce::dontSendNotification);
+    const auto newValue = getValue();
+    setValue (before, juce::dontSendNotification);
+
+    if (newValue != before)
+    {
+        if (onDragStart != nullptr)
+            onDragStart();
+
+        setValue (newValue, juce::sendNotificationSync);
+
+        if (onDragEnd != nullptr)
+            onDragEnd();
+    }
 
     if (! valueTextRefreshed)
         valueChanged();

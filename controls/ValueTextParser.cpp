@@ -155,11 +155,15 @@ bool evaluateValueText (juce::String& text, juce::String unit)
     const auto a = (float) left.getDoubleValue();
     const auto b = (float) right.getDoubleValue();
 
+    // A division by zero has no value: refused like any other text that is not one.
+    if ((op == '/' || op == ':') && b == 0.0f)
+        return false;
+
     switch (op)
     {
         case '/':
         case ':':
-            text = (b == 0.0f) ? juce::String ("1000") : twoDecimals (a * multiplier / b);
+            text = twoDecimals (a * multiplier / b);
             break;
         case '*': text = twoDecimals (a * multiplier * b); break;
         case '+': text = twoDecimals ((b + a) * multiplier); break;

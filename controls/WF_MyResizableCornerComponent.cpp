@@ -12,7 +12,7 @@ constexpr int analyserSettingsWindowOpenId = NonAutomatableParamId::analyserSett
 WF_MyResizableCornerComponent::WF_MyResizableCornerComponent (juce::Component* componentToResize, WfParamsManager* paramsManager)
     : component (componentToResize), registry (paramsManager)
 {
-    constrainer.setSizeLimits (0, 0, 0x3fffffff, 0x3fffffff);
+    constrainer.setSizeLimits (1, 1, 0x3fffffff, 0x3fffffff);
     constrainer.setFixedAspectRatio (0.0);
 
     triangle.addTriangle (0.0f, 20.0f, 20.0f, 20.0f, 20.0f, 0.0f);
@@ -36,15 +36,16 @@ void WF_MyResizableCornerComponent::setLimits (int newBaseWidth, int newBaseHeig
     baseWidth = newBaseWidth;
     baseHeight = newBaseHeight;
 
-    const auto minW = juce::jmax (0, minimumWidth);
-    const auto minH = juce::jmax (0, minimumHeight);
+    // The constrainer takes no size below one pixel and no maximum below its minimum.
+    const auto minW = juce::jmax (1, minimumWidth);
+    const auto minH = juce::jmax (1, minimumHeight);
     constrainer.setSizeLimits (minW, minH, juce::jmax (minW, maximumWidth), juce::jmax (minH, maximumHeight));
 
     // A base size of 0 means no scale: the corner then resizes directly.
     if (baseWidth > 0 && baseHeight > 0)
     {
         minimumScale = juce::jmax ((float) minimumWidth / (float) baseWidth, (float) minimumHeight / (float) baseHeight);
-        maximumScale = juce::jmin ((float) maximumWidth / (float) baseWidth, (float) maximumHeight / (float) baseHeight);
+        maximumScale = juce::jmax (minimumScale, juce::jmin ((float) maximumWidth / (float) baseWidth, (float) maximumHeight / (float) baseHeight));
     }
 }
 

@@ -33,14 +33,15 @@ void sortByPathIgnoringCase (juce::Array<juce::File>& files)
 
 void findPresetFiles (const juce::File& folder, juce::Array<juce::File>& list, int depth)
 {
-    auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*");
+    // Hidden entries are left out: among them are the temporary files of an interrupted write.
+    auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*");
     sortByPathIgnoringCase (folders);
 
+    // A linked folder is never followed: a link back up the tree would never end.
     for (const auto& subFolder : folders)
         if (depth < maxFolderDepth && ! subFolder.isSymbolicLink())
             findPresetFiles (subFolder, list, depth + 1);
 
-    // Hidden files are left out: among them are the temporary files of an interrupted write.
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + presetFileExtension);
     sortByPathIgnoringCase (files);
     list.addArray (files);
@@ -201,17 +202,13 @@ void installDefaultPresets()
 }
 
 //==============================================================================
-void loadPresetFile (ORNqProcessorServices& processor, const juce::File& file)
+bool loadPresetFile (ORNqProcessorServices& processor, const juce::File& file)
 {
     juce::MemoryBlock bytes;
+    juce::ValueTree tree;
 
-    if (! readPresetFile (file, bytes))
-        return;
-
-    const auto tree = PluginStateTree::read (bytes.getData(), bytes.getSize());
-
-    if (! tree.isValid())
-        return;
+    if (readPresetFile (file, bytes))
+        tree = PluginStateTree::read (bytes.getData(), bytes.getSize());
 
     // The oldest layout is a preset of the plug-in this one replaced: the menu does not take it.
     if (tree.hasType (PluginStateTree::currentRootType) || tree.hasType (PluginStateTree::previousRootType))
@@ -219,12 +216,15 @@ void loadPresetFile (ORNqProcessorServices& processor, const juce::File& file)
         processor.pauseHardwareSync();
         processor.getParamsManager().setStateFromData (bytes.getData(), (int) bytes.getSize(), true);
         processor.sendPluginStateToHardware();
-        return;
+        return true;
     }
 
+    // A file that is gone, cannot be read or holds no state is as little a preset of this
+    // plug-in as another plug-in's: the user chose it and is told.
     processor.getPresetUserInterface().showWarning (
         "The preset file could not be opened.",
         "It could be corrupt, from another Wrenfold plug-in, or it was written by an incompatible version of this plug-in.");
+    return false;
 }
 
 void launchSavePresetChooser (ORNqProcessorServices& processor)

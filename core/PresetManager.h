@@ -44,13 +44,15 @@ inline const juce::String presetFileExtension { ".wfrp" };
 juce::File getPresetFolder();
 
 /** Appends the preset files of a folder tree: the sub-folders' files first, depth first, then
-    the folder's own; each level sorted by full path without regard to case. Hidden files and
-    linked folders are left out, so a link loop cannot make the walk endless. */
+    the folder's own; each level sorted by full path without regard to case. Hidden entries are
+    left out and linked folders are not followed, so a link loop cannot make the walk endless.
+    The preset menu and its arrows both show this list. */
 void findPresetFiles (const juce::File& folder, juce::Array<juce::File>& list);
 
-/** Loads a preset chosen from the preset menu. A file of another kind, or one written by
-    another plug-in, brings up a warning instead; unreadable files are ignored. */
-void loadPresetFile (ORNqProcessorServices& processor, const juce::File& file);
+/** Loads a preset chosen from the preset menu; true when it was applied. Anything that is not
+    a preset of this plug-in (another kind of file, another plug-in's, a file that cannot be
+    read) brings up a warning instead and changes nothing. */
+bool loadPresetFile (ORNqProcessorServices& processor, const juce::File& file);
 
 /** Writes every factory preset that has no file yet into the preset folder. */
 void installDefaultPresets();

@@ -170,6 +170,11 @@ public:
 private:
     friend struct SpectrumFrameFunctions;
 
+    static constexpr int minFftOrder = 3;
+    static constexpr int maxFftOrder = 16;
+    static constexpr int maxOverlapOrder = 8;
+    static int roundedLog2 (int value) noexcept;
+
     struct ProviderSlot
     {
         std::atomic<WfFilterSpectralPlot*> active { nullptr };
@@ -203,6 +208,8 @@ private:
     void run() override;
 
     void setSources (double newSampleRate, const FftSourceList& sourceList);
+    /** At prepare, with the worker stopped: every source gets its provider slot. */
+    void prepareProviderSlots (int newCount);
     void applyFftSize();
     void applyOverlap();
     void applyWindowType();

@@ -1,13 +1,14 @@
 #include "editor/MenuBar.h"
 
 #include "chart/ORN_FFT_SettingsWindow.h"
-#include "core/PluginStateTree.h"
-#include "core/PresetManager.h"
 #include "core/SharedConstants.h"
-#include "editor/DeviceMenuItems.h"
 #include "editor/ORNqAudioProcessorEditor.h"
 
+#include <BinaryData.h>
+
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace
 {
@@ -26,89 +27,30 @@ MenuBarColourScheme getBarScheme()
     scheme[MenuBarColourScheme::active] = juce::Colour (0xff0092ff);
     return scheme;
 }
-
-juce::Path letterOutline (const juce::String& letter)
-{
-    juce::Path p;
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (juce::Font (100.0f, juce::Font::bold), letter, 0.0f, 0.0f);
-    glyphs.createPath (p);
-    return p;
-}
 } // namespace
 
 //==============================================================================
 void MenuBar::loadIconPath (int n, MenuBarShapeButton& button)
 {
+    // In the order of the icon numbers; the preset arrows are the snapshot selector's.
+    static const std::pair<const char*, int> outlines[] {
+        { WfResources::doublePanel_path, WfResources::doublePanel_pathSize },
+        { WfResources::analyserSettings_path, WfResources::analyserSettings_pathSize },
+        { WfResources::analyser_path, WfResources::analyser_pathSize },
+        { WfResources::leftChannel_path, WfResources::leftChannel_pathSize },
+        { WfResources::rightChannel_path, WfResources::rightChannel_pathSize },
+        { WfResources::link_path, WfResources::link_pathSize },
+        { WfResources::audition_path, WfResources::audition_pathSize },
+        { WfResources::arrowPrevious_path, WfResources::arrowPrevious_pathSize },
+        { WfResources::arrowNext_path, WfResources::arrowNext_pathSize },
+    };
+
+    if (n < 0 || n >= (int) std::size (outlines))
+        return;
+
+    juce::MemoryInputStream stream (outlines[n].first, (size_t) outlines[n].second, false);
     juce::Path p;
-
-    switch (n)
-    {
-        case 0: // double panel: two stacked panels
-            p.addRoundedRectangle (0.0f, 0.0f, 40.0f, 17.0f, 3.0f);
-            p.addRoundedRectangle (0.0f, 21.0f, 40.0f, 17.0f, 3.0f);
-            break;
-
-        case 1: // analyser settings: three sliders
-            for (int i = 0; i < 3; ++i)
-            {
-                const auto y = 4.0f + 14.0f * (float) i;
-                p.addRectangle (0.0f, y - 1.5f, 40.0f, 3.0f);
-                p.addEllipse (8.0f + 11.0f * (float) i, y - 5.0f, 10.0f, 10.0f);
-            }
-            break;
-
-        case 2: // analyser: spectrum bars
-        {
-            const float heights[] = { 10, 22, 34, 26, 30, 18, 12, 6 };
-
-            for (int i = 0; i < 8; ++i)
-                p.addRectangle (5.0f * (float) i, 34.0f - heights[i], 4.0f, heights[i]);
-            break;
-        }
-
-        case 3:
-            p = letterOutline ("L");
-            break;
-
-        case 4:
-            p = letterOutline ("R");
-            break;
-
-        case 5: // link: two chain rings
-        {
-            juce::Path ring;
-            ring.addRoundedRectangle (0.0f, 0.0f, 26.0f, 14.0f, 7.0f);
-            juce::PathStrokeType (3.5f).createStrokedPath (p, ring);
-            juce::Path second;
-            juce::PathStrokeType (3.5f).createStrokedPath (second, ring, juce::AffineTransform::translation (16.0f, 0.0f));
-            p.addPath (second);
-            break;
-        }
-
-        case 6: // audition: headphones
-        {
-            juce::Path arc;
-            arc.addCentredArc (20.0f, 22.0f, 17.0f, 17.0f, 0.0f, -juce::MathConstants<float>::halfPi * 1.1f,
-                               juce::MathConstants<float>::halfPi * 1.1f, true);
-            juce::PathStrokeType (4.0f).createStrokedPath (p, arc);
-            p.addRoundedRectangle (0.0f, 22.0f, 9.0f, 16.0f, 2.5f);
-            p.addRoundedRectangle (31.0f, 22.0f, 9.0f, 16.0f, 2.5f);
-            break;
-        }
-
-        case 7: // previous preset
-            p.addTriangle (0.0f, 10.0f, 12.0f, 0.0f, 12.0f, 20.0f);
-            break;
-
-        case 8: // next preset
-            p.addTriangle (12.0f, 10.0f, 0.0f, 0.0f, 0.0f, 20.0f);
-            break;
-
-        default:
-            return;
-    }
-
+    p.loadPathFromStream (stream);
     button.setShape (p);
 }
 
@@ -525,6 +467,7 @@ void MenuBar::openAnalyserSettings (bool open)
         bar->analyserSettingsButton.setToggleState (false, juce::dontSendNotification);
     };
 
+    window->getContent().setSliderModifiers (resetModifier, fineModifier);
     window->setContentComponentSize (size.getWidth(), size.getHeight());
 
     if (auto* top = getTopLevelComponent(); top != nullptr && top->isShowing())
@@ -608,13 +551,7 @@ void MenuBar::nonAutomatableParamChanged (int id, juce::var value)
         case selectedPreset:
         {
             const auto path = value.toString();
-            selectedPresetIndex = -1;
-
-            if (path != "Default")
-                for (int i = 0; i < presetFiles.size(); ++i)
-                    if (presetFiles.getReference (i).getFullPathName().equalsIgnoreCase (path))
-                        selectedPresetIndex = i;
-
+            selectedPresetIndex = path != "Default" ? findPresetIndex (path) : -1;
             presetNameButton.setText (selectedPresetIndex >= 0 ? getPresetDisplayName (presetFiles[selectedPresetIndex]) : juce::String ("Default"));
             break;
         }
@@ -714,46 +651,7 @@ void MenuBar::resized()
     place (nextPresetButton, presetNameButton.getRight(), h, 0.4f * hf);
 }
 
-//==============================================================================
-// Presets
-
-juce::String MenuBar::getPresetDisplayName (const juce::File& file)
-{
-    return file.getFileNameWithoutExtension();
-}
-
-juce::String MenuBar::getShownPresetName() const
-{
-    return presetNameButton.getText();
-}
-
-void MenuBar::refreshPresetList()
-{
-    presetFiles.clear();
-    findPresetFiles (getPresetFolder(), presetFiles);
-
-    // The shown preset may sit elsewhere in the new list, or be gone from it.
-    const auto path = registry.getNonAutomatableValue (selectedPreset).toString();
-    selectedPresetIndex = -1;
-
-    if (path != "Default")
-        for (int i = 0; i < presetFiles.size(); ++i)
-            if (presetFiles.getReference (i).getFullPathName().equalsIgnoreCase (path))
-                selectedPresetIndex = i;
-}
-
-namespace
-{
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor, const juce::String& pattern)
-{
-    auto children = folder.findChildFiles (whatToLookFor, false, pattern);
-    children.removeIf ([] (const juce::File& f) { return f.isHidden() || f.isSymbolicLink(); });
-    std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
-    return children;
-}
-
-bool endsWithSeparatorOrIsEmpty (const juce::PopupMenu& menu)
+bool MenuBar::endsWithSeparatorOrIsEmpty (const juce::PopupMenu& menu)
 {
     bool lastIsSeparator = true;
 
@@ -761,217 +659,4 @@ bool endsWithSeparatorOrIsEmpty (const juce::PopupMenu& menu)
         lastIsSeparator = it.getItem().isSeparator;
 
     return lastIsSeparator;
-}
-
-bool hasRealItem (const juce::PopupMenu& menu)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (! it.getItem().isSeparator)
-            return true;
-
-    return false;
-}
-} // namespace
-
-void MenuBar::addPresetFolder (juce::PopupMenu& menu, const juce::File& folder)
-{
-    for (auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
-    {
-        juce::PopupMenu subMenu;
-        addPresetFolder (subMenu, sub);
-
-        if (hasRealItem (subMenu))
-            menu.addSubMenu (sub.getFileName(), subMenu, true);
-    }
-
-    for (auto& file : sortedChildren (folder, juce::File::findFiles, "*" + presetFileExtension))
-        menu.addItem (getPresetDisplayName (file), [this, file] { presetChosen (file); });
-}
-
-void MenuBar::showPresetMenu()
-{
-    refreshPresetList();
-    presetMenu = std::make_unique<juce::PopupMenu>();
-    addPresetFolder (*presetMenu, getPresetFolder());
-
-    if (! endsWithSeparatorOrIsEmpty (*presetMenu))
-        presetMenu->addSeparator();
-
-    presetMenu->addItem ("Save as...", [this] { post ("Save preset"); });
-    presetMenu->addItem ("Open preset from file...", [this] { post ("Load preset"); });
-    presetMenu->addItem ("Show preset folder...", [] { getPresetFolder().revealToUser(); });
-    presetMenu->setLookAndFeel (&menuLookAndFeel);
-    presetMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (presetNameButton));
-}
-
-void MenuBar::presetChosen (const juce::File& file)
-{
-    int index = -1;
-
-    for (int i = 0; i < presetFiles.size(); ++i)
-        if (presetFiles.getReference (i).getFullPathName().equalsIgnoreCase (file.getFullPathName()))
-            index = i;
-
-    // Whether the processor will take it: it refuses, with its warning, what is not this
-    // plug-in's preset, and then nothing here changes either.
-    juce::MemoryBlock bytes;
-    bool accepted = false;
-
-    if (readPresetFile (file, bytes))
-    {
-        const auto tree = PluginStateTree::read (bytes.getData(), bytes.getSize());
-        accepted = tree.isValid()
-                   && (tree.hasType (PluginStateTree::currentRootType) || tree.hasType (PluginStateTree::previousRootType));
-    }
-
-    loadPresetFile (processor, file);
-
-    if (! accepted)
-        return;
-
-    auto publish = [this, index, file]
-    {
-        if (index >= 0)
-        {
-            selectedPresetIndex = index;
-            registry.setNonAutomatableValue (this, selectedPreset, file.getFullPathName());
-        }
-
-        presetNameButton.setText (getPresetDisplayName (file));
-    };
-
-    publish();
-
-    // The file's own stored preset name reaches the registry with the load, possibly a turn
-    // later: the chosen one is set again after it.
-    juce::Component::SafePointer<MenuBar> safe (this);
-    juce::MessageManager::callAsync ([safe, publish]
-                                     {
-                                         if (safe != nullptr)
-                                             publish();
-                                     });
-}
-
-void MenuBar::stepPreset (int delta)
-{
-    const auto n = presetFiles.size();
-
-    if (n == 0)
-        return;
-
-    const auto newIndex = selectedPresetIndex < 0 ? 0 : juce::jlimit (0, n - 1, selectedPresetIndex + delta);
-
-    if (newIndex != selectedPresetIndex)
-        presetChosen (presetFiles[newIndex]);
-}
-
-void MenuBar::previousPreset()
-{
-    stepPreset (-1);
-}
-
-void MenuBar::nextPreset()
-{
-    stepPreset (1);
-}
-
-//==============================================================================
-// Units
-
-void MenuBar::showDeviceMenu()
-{
-    const auto list = hidManager != nullptr ? hidManager->getConnectionList() : ORNqHidManager::ConnectionList {};
-
-    if (deviceMenu != nullptr)
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        deviceMenu->clear();
-    }
-    else
-    {
-        deviceMenu = std::make_unique<juce::PopupMenu>();
-        deviceMenu->setLookAndFeel (&deviceMenuLookAndFeel);
-    }
-
-    deviceMenuLines.clear();
-
-    // Ids of their own, distinct and never 0: a serial number cut to an int is neither.
-    int nextId = 2;
-    const auto* stereoOwner = processor.getStereoBridgeOwner();
-    const auto* channelOwner = processor.getChannelBridgeOwner();
-
-    for (const auto& unit : list)
-    {
-        const auto busy = unit.availability == UnitAvailability::busy;
-        const auto inUse = unit.availability == UnitAvailability::inUse;
-
-        if ((int) registry.getNonAutomatableValue (processorBusCount) == 2)
-        {
-            const auto usable = ! busy && (! inUse || static_cast<const void*> (unit.ownerCh1) == stereoOwner);
-            deviceMenuLines[nextId] = { unit.serialNumber, 2 };
-            deviceMenu->addCustomItem (nextId++, std::make_unique<DeviceMenuItem> (*this, unit.serialNumber, inUse && ! busy, usable));
-            continue;
-        }
-
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto* owner = static_cast<const void*> (channel == 0 ? unit.ownerCh1 : unit.ownerCh2);
-            const auto owned = inUse && owner != nullptr;
-            const auto usable = ! busy && (! owned || owner == channelOwner);
-            deviceMenuLines[nextId] = { unit.serialNumber, channel };
-            deviceMenu->addCustomItem (nextId++, std::make_unique<DeviceChannelMenuItem> (*this, unit.serialNumber, channel, owned, usable));
-        }
-    }
-
-    if (getBool (isConnected))
-    {
-        if (! endsWithSeparatorOrIsEmpty (*deviceMenu))
-            deviceMenu->addSeparator();
-
-        deviceMenu->addCustomItem (1, std::make_unique<CopyDeviceInfoMenuItem> (registry.getNonAutomatableValue (connectedDeviceInfo).toString()));
-    }
-
-    if (deviceMenu->getNumItems() > 0)
-        deviceMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getButton (usbButton)));
-}
-
-void MenuBar::closeDeviceMenu()
-{
-    if (deviceMenu == nullptr)
-        return;
-
-    juce::PopupMenu::dismissAllActiveMenus();
-    deviceMenu->clear();
-    deviceMenuLines.clear();
-}
-
-void MenuBar::connectDevice (juce::int64 serialNumber)
-{
-    registry.setNonAutomatableValue (nullptr, shouldBeConnected, true);
-    processor.connectToDevice (serialNumber);
-    closeDeviceMenu();
-}
-
-void MenuBar::connectDeviceChannel (juce::int64 serialNumber, int channel)
-{
-    registry.setNonAutomatableValue (nullptr, shouldBeConnected, true);
-    processor.connectToDeviceChannel (serialNumber, channel);
-    closeDeviceMenu();
-}
-
-void MenuBar::disconnectDevice()
-{
-    registry.setNonAutomatableValue (nullptr, shouldBeConnected, false);
-    processor.disconnectHardware();
-    closeDeviceMenu();
-}
-
-void MenuBar::connectionListChanged()
-{
-    const auto units = hidManager != nullptr ? (int) hidManager->getConnectionList().size() : 0;
-    const auto count = units * ((int) registry.getNonAutomatableValue (processorBusCount) == 1 ? 2 : 1);
-    auto& usb = getUsbButton();
-
-    if ((count > 0) != usb.isUnitPresent())
-        usb.setDeviceAvailable (count);
 }

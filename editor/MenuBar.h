@@ -76,6 +76,7 @@ public:
 
     void refreshPresetList();
     void showPresetMenu();
+    /** One folder's presets, as findPresetFiles lists them, with a sub-menu per sub-folder. */
     void addPresetFolder (juce::PopupMenu& menu, const juce::File& folder);
     void presetChosen (const juce::File& file);
     void previousPreset();
@@ -143,7 +144,12 @@ private:
     void closeDeviceMenu();
     void followBusCount (int busCount);
     void stepPreset (int delta);
+    /** The index in presetFiles of a path, -1 when it is not there. */
+    int findPresetIndex (const juce::String& path) const;
+    /** The files of a list that lie under folder, in the list's order. */
+    void addPresetFiles (juce::PopupMenu& menu, const juce::File& folder, const juce::Array<juce::File>& files);
     bool getBool (int id) const { return (bool) registry.getNonAutomatableValue (id); }
+    static bool endsWithSeparatorOrIsEmpty (const juce::PopupMenu& menu);
 
     juce::LookAndFeel& menuLookAndFeel;
     ORNqAudioProcessorEditor* editor;

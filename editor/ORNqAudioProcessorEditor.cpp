@@ -62,8 +62,12 @@ ORNqAudioProcessorEditor::ORNqAudioProcessorEditor (ORNqProcessorServices& p, OR
     , snapshotStrip (nullptr, &timers)
     , chartView (std::make_unique<OrnqChartView> (p, &r))
     , menuBar (std::make_unique<MenuBar> (this, p, r, lookAndFeel, &timers))
-    , animator (std::move (animationClock), &timers)
+    , animator (animationClock, &timers)
 {
+    // The chart's fades run on the same clock as the slides.
+    if (animationClock != nullptr)
+        chartView->getChartPanel().setTimeSource ([animationClock] { return (double) animationClock(); });
+
     chartView->setComponentID ("ChartView");
     hintBar.setComponentID ("HintBar");
     resizeCorner.setComponentID ("ResizeCorner");
@@ -413,11 +417,8 @@ int ORNqAudioProcessorEditor::getControlParameterIndex (juce::Component& compone
     if (&component == &snapshotStrip || snapshotStrip.isParentOf (&component))
         return snapshot;
 
-    if (firstAnswer >= 0)
-        return firstAnswer;
-
-    // The second panel's controls stand for its own channel's parameters.
-    return secondPanel.getParameterIndexOf (component);
+    // Only the first panel's controls are named to the host: the second panel's answer -1.
+    return firstAnswer;
 }
 
 void ORNqAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)
@@ -469,18 +470,12 @@ void ORNqAudioProcessorEditor::nonAutomatableParamChanged (int id, juce::var val
     {
         case isConnected:
             if ((bool) value)
-            {
                 updateOneChannelOverlay();
-            }
             else
-            {
-                connectedChannel = -1;
                 firstPanel.setOverlayVisible (false);
-            }
             break;
 
         case connectedDevChannel:
-            connectedChannel = (int) value;
             updateOneChannelOverlay();
             break;
 

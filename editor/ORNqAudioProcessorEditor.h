@@ -10,7 +10,6 @@
 #include "core/ORNqParamsManager.h"
 #include "core/ORNqProcessorServices.h"
 #include "core/WfPluginEditor.h"
-#include "editor/EmptyChannelPanel.h"
 #include "editor/MainView.h"
 #include "editor/MenuBar.h"
 #include "editor/WfSnapshotsAnimated.h"
@@ -30,7 +29,7 @@ class ORNqAudioProcessorEditor : public WfPluginEditor,
 {
 public:
     /** timerService runs the window's timers (the message loop's when null); animationClock
-        times the slides (JUCE's millisecond counter when empty). */
+        times the slides and the chart's fades (JUCE's millisecond counters when empty). */
     ORNqAudioProcessorEditor (ORNqProcessorServices& processor, ORNqParamsManager& registry,
                               WfTimerService* timerService = nullptr,
                               WfVBlankComponentAnimator::Clock animationClock = {});
@@ -150,7 +149,6 @@ private:
     int lastSlideMs = 0;
     ResizeLimits resizeLimits;
     double resizeAspectRatio = 0.0;
-    int connectedChannel = -1;
     int resetModifier = 0;
     int fineModifier = 0;
 

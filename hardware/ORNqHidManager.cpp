@@ -387,37 +387,48 @@ bool ORNqHidManager::requestOpen (UnitSlot& slot)
 }
 
 //==============================================================================
-int ORNqHidManager::getNumFreeUnits() const
+std::vector<juce::int64> ORNqHidManager::getFreeUnits() const
 {
     const juce::ScopedLock sl (getLock());
-    int n = 0;
+    std::vector<juce::int64> free;
 
     for (auto* slot : units)
         if (slot->device->getState() == HidDeviceState::closed && slot->device->getSerialNumber() >= 0 && isPresent (*slot))
-            ++n;
+            free.push_back (slot->device->getSerialNumber());
 
-    return n;
+    return free;
 }
 
-int ORNqHidManager::getNumFreeChannels() const
+std::vector<juce::int64> ORNqHidManager::getFreeChannels() const
 {
     const juce::ScopedLock sl (getLock());
-    int n = 0;
+    std::vector<juce::int64> free;
 
     for (auto* slot : units)
     {
-        if (!isPresent (*slot) || slot->device->getSerialNumber() < 0)
+        const auto serial = slot->device->getSerialNumber();
+
+        if (!isPresent (*slot) || serial < 0)
             continue;
 
         const auto s = slot->device->getState();
 
-        if (s == HidDeviceState::closed)
-            n += 2;
-        else if (s == HidDeviceState::open)
-            n += (slot->ownerCh1 == nullptr ? 1 : 0) + (slot->ownerCh2 == nullptr ? 1 : 0);
+        for (int channel = 0; channel < 2; ++channel)
+            if (s == HidDeviceState::closed || (s == HidDeviceState::open && (channel == 0 ? slot->ownerCh1 : slot->ownerCh2) == nullptr))
+                free.push_back (serial * 2 + channel);
     }
 
-    return n;
+    return free;
+}
+
+int ORNqHidManager::getNumFreeUnits() const
+{
+    return (int) getFreeUnits().size();
+}
+
+int ORNqHidManager::getNumFreeChannels() const
+{
+    return (int) getFreeChannels().size();
 }
 
 bool ORNqHidManager::attachStereoBridge (juce::int64 serialNumber, HidDevice::Listener* bridge)

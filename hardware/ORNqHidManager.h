@@ -79,10 +79,13 @@ public:
     // Only identified units are counted and bound to "the free one", so that what the
     // caller remembers is always a serial number it can find again.
 
-    /** Closed, identified units. */
+    /** Closed, identified units, by serial number in slot order. */
+    std::vector<juce::int64> getFreeUnits() const;
     int getNumFreeUnits() const;
 
-    /** Two per closed identified unit, plus the unowned halves of open units. */
+    /** Two per closed identified unit, plus the unowned halves of open units; each as
+        serial number x 2 + channel, in slot order. */
+    std::vector<juce::int64> getFreeChannels() const;
     int getNumFreeChannels() const;
 
     bool attachStereoBridge (juce::int64 serialNumber, HidDevice::Listener* bridge);

@@ -259,6 +259,21 @@ void ORNqPluginInstance::connectToDeviceChannel (juce::int64 serialNumber, int c
 
 void ORNqPluginInstance::timerCallback()
 {
+    freeUnitsThisPass.clear();
+    runBindingPass();
+
+    // The window opens the device menu for every "showDeviceSelector", closing whatever menu
+    // is open: asked for on every pass, no menu would stay open. So it is asked for when free
+    // units it cannot choose from appear, and again only when they change or come anew.
+    if (! freeUnitsThisPass.empty() && freeUnitsThisPass != freeUnitsOffered)
+        postCommand (std::make_unique<WfCommand> (cmdShowDeviceSelector));
+
+    freeUnitsOffered = std::move (freeUnitsThisPass);
+    freeUnitsThisPass.clear();
+}
+
+void ORNqPluginInstance::runBindingPass()
+{
     if (!(bool) paramsManager->getNonAutomatableValue (shouldBeConnected))
         return;
 
@@ -301,8 +316,8 @@ bool ORNqPluginInstance::bindStereoBridge (juce::int64 serial, int channel)
     {
         bound = hidManager->attachStereoBridgeToFreeUnit (bridge.get(), boundSerial);
 
-        if (!bound && hidManager->getNumFreeUnits() > 0)
-            postCommand (std::make_unique<WfCommand> (cmdShowDeviceSelector));
+        if (!bound)
+            freeUnitsThisPass = hidManager->getFreeUnits();
     }
 
     if (!bound)
@@ -334,8 +349,8 @@ bool ORNqPluginInstance::bindChannelBridge (juce::int64 serial, int channel)
     {
         bound = hidManager->attachChannelBridgeToFreeChannel (bridge.get(), boundSerial, boundChannel);
 
-        if (!bound && hidManager->getNumFreeChannels() > 0)
-            postCommand (std::make_unique<WfCommand> (cmdShowDeviceSelector));
+        if (!bound)
+            freeUnitsThisPass = hidManager->getFreeChannels();
     }
 
     if (!bound)

@@ -100,6 +100,7 @@ private:
     /** connectedDevChannel of a binding to a whole unit. */
     static constexpr int wholeUnit = 2;
     void timerCallback() override;
+    void runBindingPass();
     bool bindStereoBridge (juce::int64 serial, int channel);
     bool bindChannelBridge (juce::int64 serial, int channel);
     void dropStereoBridge();
@@ -115,6 +116,9 @@ private:
     ThreadBarierNonAutomatableParameter isConnectedSetter;
     ThreadBarierNonAutomatableParameter busCountSetter;
     std::unique_ptr<WfCommand> keptCommand;
+    /** The free units (or halves) that a binding pass could not choose from: this pass's, and
+        the last pass's, for which "showDeviceSelector" has been posted. */
+    std::vector<juce::int64> freeUnitsThisPass, freeUnitsOffered;
 
     // Audio path
     WF_RmsProcessor levelMeter;

@@ -2,6 +2,7 @@
 #include "chart/VORNq_FftSettingsComponent.h"
 #include "core/ORNqParamCatalogue.h"
 #include "plugin/ORNqPluginInstance.h"
+#include "support/LowPassedNoise.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -49,21 +50,13 @@ TEST (AnalyserScreenshots, spectrumUnderTheCurves)
 
         juce::AudioBuffer<float> block (2, 512);
         juce::MidiBuffer midi;
-        juce::Random random (7);
-        float pink[2] {};
+        testing::LowPassedNoise noise (7);
 
         auto run = [&] (int frames)
         {
             for (int f = 0; f < frames; ++f)
             {
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < 512; ++i)
-                    {
-                        // A one-pole low-passed noise: more energy low down, as music has.
-                        pink[ch] = 0.97f * pink[ch] + 0.03f * (random.nextFloat() * 2.0f - 1.0f);
-                        block.setSample (ch, i, 4.0f * pink[ch]);
-                    }
-
+                noise.fill (block);
                 instance.processBlock (block, midi);
                 view.getAnalyserView().onVerticalBlank();
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (2);

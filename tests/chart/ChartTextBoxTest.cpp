@@ -97,7 +97,7 @@ TEST_F (ChartTextBoxTest, TypedValuesAreParsedSnappedAndShown)
         { "18 into a slope", maker<HpfChartTextBox>(), 1, dspHpfSlopeCh1, 0.0f, "18", 24.0f, "24 dB/oct" },
         { "5 into a slope", maker<LpfChartTextBox>(), 1, dspLpfSlopeCh1, 12.0f, "5", 0.0f, "0 dB/oct" },
         { "decimal comma into a knob", maker<PassiveLobChartTextBox>(), 1, loBoostCh1, 0.0f, "1,5", 1.5f, "1.5" },
-        { "division by zero into a knob", maker<PassiveLocChartTextBox>(), 1, loCutCh1, 0.0f, "10/0", 10.0f, "10.0" },
+        { "division by zero into a knob is refused", maker<PassiveLocChartTextBox>(), 1, loCutCh1, 2.0f, "10/0", 2.0f, "2.0" },
         { "curve width", maker<PassiveHibChartTextBox>(), 2, hiBoostCurveCh1, 0.0f, "3.4 BW", 3.4f, "3.4 BW" },
         { "HPF in Hz", maker<HpfChartTextBox>(), 0, dspHpfFrequencyCh1, 20.0f, "123.456", 123.46f, "123.5 Hz" },
         { "CH2 box writes CH2", maker<PassiveHicChartTextBox> (1), 1, hiCutCh2, 0.0f, "4", 4.0f, "4.0" },
@@ -116,19 +116,16 @@ TEST_F (ChartTextBoxTest, TypedValuesAreParsedSnappedAndShown)
         EXPECT_NEAR (registry.getAutomatableValue (c.id), c.expectedValue, 1e-3);
         EXPECT_EQ (lineText (*box, c.line), c.expectedText);
 
-        // One set with the box as source and no gesture; nothing for a refused entry.
+        // One set inside one gesture, all with the box as source; nothing for a refused entry.
         const bool refused = c.expectedValue == c.before && juce::String (c.name).contains ("refused");
+        auto* source = static_cast<WfParamsManager::AutomatableParamListener*> (box.get());
 
         if (refused)
             EXPECT_TRUE (recorder.events.empty());
         else
-            ASSERT_EQ (recorder.events.size(), 1u);
-
-        for (auto& e : recorder.events)
-        {
-            EXPECT_EQ (e.kind, AutomatableEvent::change);
-            EXPECT_EQ (e.source, static_cast<WfParamsManager::AutomatableParamListener*> (box.get()));
-        }
+            EXPECT_EQ (recorder.events, (std::vector<AutomatableEvent> { beginEvent (source, c.id),
+                                                                         changeEvent (source, c.id, registry.getAutomatableValue (c.id)),
+                                                                         endEvent (source, c.id) }));
 
         registry.removeAutomatableParamListener (&recorder, c.id);
     }

@@ -64,6 +64,30 @@ TEST_F (GraphRootComponentTest, fadeClockRunsUntil250MsAfterTheLastTrigger)
     EXPECT_FLOAT_EQ (curve->getFillAlpha(), 0.2f);
 }
 
+TEST_F (GraphRootComponentTest, aFadeRunningWhenTheClockIsReplacedGoesOnFromNowOnTheNewClock)
+{
+    // A window gives its clock after the chart began fading on the one before (here a clock far
+    // ahead, as the real counter is against a test's).
+    now = 5.0e6;
+    curve->setEngaged (true);
+    curve->setMouseOverEditor (true);
+    root.startFade();
+    tickAt (5.0e6 + 50.0);
+
+    double windowMs = 1000.0;
+    root.setTimeSource ([&windowMs] { return windowMs; });
+
+    windowMs = 1100.0;
+    root.advanceFadeClock();
+    EXPECT_TRUE (root.isFadeRunning());
+    EXPECT_NEAR (curve->getOutlineAlpha(), 0.45f * 150 / 250, 1e-5);
+
+    windowMs = 1200.0;
+    root.advanceFadeClock();
+    EXPECT_FALSE (root.isFadeRunning());
+    EXPECT_FLOAT_EQ (curve->getOutlineAlpha(), 0.45f);
+}
+
 TEST_F (GraphRootComponentTest, hoverDragEditorAndEngageChangesStartTheClock)
 {
     testing::RegistryFixture fixture;

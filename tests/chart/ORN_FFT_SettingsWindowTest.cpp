@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 namespace
 {
 struct AnalyserSettingsTest : ::testing::Test
@@ -166,6 +169,25 @@ TEST_F (AnalyserSettingsTest, paintsItsBackgroundAndPanel)
     EXPECT_NEAR (image.getPixelAt (5, 0).getBlue(), 0x60, 2);
     const auto bottom = image.getPixelAt (5, 199);
     EXPECT_NEAR (bottom.getBlue(), 0x47 * (1.0 - 0x40 / 255.0), 3);
+}
+
+TEST_F (AnalyserSettingsTest, shadesAreDrawnFromGradientsWithTheirWholeColourTable)
+{
+    // A gradient without points gives drawConicalGradient a one-entry table outside debug builds:
+    // the power button and the knob rings would each come out in one flat colour. Debug builds
+    // say so on the error stream.
+    std::stringstream said;
+    auto* const errors = std::cerr.rdbuf (said.rdbuf());
+
+    {
+        VORNq_FftSettingsComponent settings (&registry);
+        juce::Image image (juce::Image::ARGB, settings.getWidth(), settings.getHeight(), true);
+        juce::Graphics g (image);
+        settings.paintEntireComponent (g, false);
+    }
+
+    std::cerr.rdbuf (errors);
+    EXPECT_FALSE (juce::String (said.str()).contains ("juce_ColourGradient")) << said.str();
 }
 
 TEST (AnalyserWidgetsTest, rotaryKnobResetValueDotsAndWheel)

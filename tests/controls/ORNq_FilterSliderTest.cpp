@@ -66,7 +66,7 @@ TEST_F (FilterKnob, TypedFrequenciesAreReadWithOrWithoutTheirUnit)
 
     const Case cases[] = {
         { "2,5 kHz", 2500.0f }, { "1.5khz", 1500.0f }, { "3 khz", 3000.0f }, { "4000", 4000.0f },
-        { "12000 Hz", 12000.0f }, { "3k", 0.0f }, { "2.5k", 0.0f }, { "abc", 0.0f },
+        { "12000 Hz", 12000.0f }, { "3k", 0.0f }, { "2.5k", 0.0f }, { "abc", 0.0f }, { "16/0", 0.0f },
         { "440", 1000.0f }, // below the low-pass range: limited to its start
     };
 
@@ -84,7 +84,7 @@ TEST_F (FilterKnob, TypedFrequenciesAreReadWithOrWithoutTheirUnit)
         const auto expected = c.expected == 0.0f ? 8000.0f : c.expected;
         EXPECT_FLOAT_EQ (params().getAutomatableValue (dspLpfFrequencyCh1), expected);
         EXPECT_EQ (knob.getValueBox().getText(), ORNq_FilterSlider::hertzText (expected));
-        EXPECT_EQ (processor.host.shapeOf (dspLpfFrequencyCh1), c.expected == 0.0f ? "" : "v") << "typed values carry no gesture";
+        EXPECT_EQ (processor.host.shapeOf (dspLpfFrequencyCh1), c.expected == 0.0f ? "" : "b v e") << "one gesture per typed value";
     }
 
     ORNq_FilterSlider hpf;

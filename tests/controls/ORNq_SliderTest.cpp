@@ -456,17 +456,18 @@ TEST_F (KnobEditing, RegistryChangesMoveTheKnobWithoutEchoingBack)
     EXPECT_EQ (host().shapeOf (dspLpfFrequencyCh1), "v") << "only the registry's own report";
 }
 
-TEST_F (KnobEditing, TypedValuesAreSetWithoutAGesture)
+TEST_F (KnobEditing, ATypedValueIsOneHostGesture)
 {
     params().setAutomatableValue (nullptr, dspLpfFrequencyCh1, 5000.0f);
     PointedSlider knob;
     bind (knob, dspLpfFrequencyCh1);
     host().events.clear();
 
+    // Begin, value and end, as a host recording in touch mode needs them.
     knob.getValueBox().setText ("8000", juce::sendNotificationSync);
     pumpMessages();
     EXPECT_FLOAT_EQ (params().getAutomatableValue (dspLpfFrequencyCh1), 8000.0f);
-    EXPECT_EQ (host().shapeOf (dspLpfFrequencyCh1), "v");
+    EXPECT_EQ (host().shapeOf (dspLpfFrequencyCh1), "b v e");
 
     // The current value typed back sends nothing and the box keeps the value's text.
     host().events.clear();

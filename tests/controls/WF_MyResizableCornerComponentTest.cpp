@@ -147,9 +147,46 @@ TEST (WF_MyResizableCornerComponent, WithoutLimitsTheDragResizesDirectly)
     corner.mouseDrag (event ({ 45, -15 }, true));
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (10, 20, 340, 180));
 
+    // Never to nothing: a pixel is the least size.
     corner.mouseDrag (event ({ -500, -500 }, true));
-    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (10, 20, 0, 0));
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (10, 20, 1, 1));
     EXPECT_DOUBLE_EQ ((double) fixture.registry.getNonAutomatableValue (scaleFactorId), 1.0);
+}
+
+TEST (WF_MyResizableCornerComponent, SizeLimitsAreNeverZeroOrInverted)
+{
+    // JUCE's constrainer takes neither a minimum of 0 nor a maximum below the minimum.
+    testing::RegistryFixture fixture;
+    juce::Component editor;
+    WF_MyResizableCornerComponent corner (&editor, &fixture.registry);
+    const auto& c = corner.getConstrainer();
+
+    const auto expectSane = [&c, &corner] (const char* what)
+    {
+        EXPECT_GE (c.getMinimumWidth(), 1) << what;
+        EXPECT_GE (c.getMinimumHeight(), 1) << what;
+        EXPECT_GE (c.getMaximumWidth(), c.getMinimumWidth()) << what;
+        EXPECT_GE (c.getMaximumHeight(), c.getMinimumHeight()) << what;
+        EXPECT_GE (corner.getMaximumScale(), corner.getMinimumScale()) << what;
+    };
+
+    expectSane ("as built");
+
+    struct Limits
+    {
+        const char* what;
+        int minW, minH, maxW, maxH;
+    };
+
+    for (const auto& l : { Limits { "zero", 0, 0, 0, 0 }, Limits { "negative", -5, -1, -10, -2 }, Limits { "inverted", 600, 300, 100, 50 },
+                           Limits { "the editor's", 666, 111, 2664, 444 } })
+    {
+        corner.setLimits (1332, 222, l.minW, l.minH, l.maxW, l.maxH);
+        expectSane (l.what);
+    }
+
+    EXPECT_EQ (c.getMinimumWidth(), 666);
+    EXPECT_EQ (c.getMaximumHeight(), 444);
 }
 
 TEST (WF_MyResizableCornerComponent, DrawnOnlyWhileTheMouseIsOverTheEditor)

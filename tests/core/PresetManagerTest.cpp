@@ -297,7 +297,7 @@ TEST_F (PluginStateTest, presetFilesAreListedFolderByFolderIgnoringCase)
     EXPECT_TRUE (none.isEmpty());
 }
 
-TEST_F (PluginStateTest, aFileOfAnotherKindBringsUpTheWarningFromTheMenuOnly)
+TEST_F (PluginStateTest, anythingButAPresetOfThisPluginBringsUpTheWarningFromTheMenuOnly)
 {
     auto p = makeProcessor();
     auto& fake = *fakes.back();
@@ -313,10 +313,14 @@ TEST_F (PluginStateTest, aFileOfAnotherKindBringsUpTheWarningFromTheMenuOnly)
     write (folder.getChildFile ("foreign.wfrp"), foreign.bytes());
     write (folder.getChildFile ("text.wfrp"), juce::MemoryBlock ("just some text", 14));
 
-    for (auto* name : { "oldest.wfrp", "foreign.wfrp" })
+    // Neither another layout, nor another plug-in's, nor what is no value tree at all, nor
+    // what cannot be read is loaded; each is refused with the warning.
+    ASSERT_TRUE (folder.getChildFile ("empty.wfrp").create().wasOk());
+
+    for (auto* name : { "oldest.wfrp", "foreign.wfrp", "text.wfrp", "empty.wfrp", "missing.wfrp", "" })
     {
         fake.warnings.clear();
-        loadPresetFile (*p, folder.getChildFile (name));
+        EXPECT_FALSE (loadPresetFile (*p, folder.getChildFile (name))) << name;
 
         ASSERT_EQ (fake.warnings.size(), 1u) << name;
         EXPECT_EQ (fake.warnings[0].title, kindWarningTitle);
@@ -324,13 +328,7 @@ TEST_F (PluginStateTest, aFileOfAnotherKindBringsUpTheWarningFromTheMenuOnly)
         EXPECT_EQ (getState (*p), before) << name;
     }
 
-    // What is no value tree at all, or no file, is passed over without a word.
     fake.warnings.clear();
-    loadPresetFile (*p, folder.getChildFile ("text.wfrp"));
-    loadPresetFile (*p, folder.getChildFile ("missing.wfrp"));
-    loadPresetFile (*p, folder);
-    EXPECT_TRUE (fake.warnings.empty());
-    EXPECT_EQ (getState (*p), before);
 
     // Through "Load preset" the oldest layout is host state and loads; the foreign one does not.
     loadPresetFromChosenFile (*p, folder.getChildFile ("foreign.wfrp"));

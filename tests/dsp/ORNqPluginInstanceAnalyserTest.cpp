@@ -1,4 +1,6 @@
 #include "plugin/ORNqPluginInstance.h"
+#include "chart/VORNq_FftAnalyserView.h"
+#include "chart/VORNq_FilterSpectralPlot.h"
 #include "dsp/AnalyserRig.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +79,36 @@ TEST (ORNqPluginInstanceAnalyser, BothCopiesOfEveryBlockReachTheAnalyser)
                                          return fresh && shows (analyser.getPublishedFrame(), 0) && shows (analyser.getPublishedFrame(), 1);
                                      },
                                      10000));
+}
+
+TEST (ORNqPluginInstanceAnalyser, EqOverlayOfAUnitConnectedBeforeTheFirstPrepareIsKept)
+{
+    // The host restores the session, the unit connects and the window is open, all before the
+    // host's first prepare.
+    auto instance = std::make_unique<ORNqPluginInstance>();
+    auto& analyser = instance->getAnalyser();
+    auto& registry = instance->getParamsManager();
+    VORNq_FftAnalyserView view (analyser, &registry);
+    registry.setNonAutomatableValue (nullptr, isConnected, true);
+
+    auto* overlay = dynamic_cast<VORNq_FilterSpectralPlot*> (analyser.getFilterSpectralPlot());
+    ASSERT_NE (overlay, nullptr);
+
+    instance->setRateAndBufferSizeDetails (48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (analyser.getFilterSpectralPlot(), overlay);
+
+    // Switched on, the worker installs it as the input's provider.
+    registry.setNonAutomatableValue (nullptr, analyserOnOff, true);
+    view.setSize (1000, 200);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+
+    EXPECT_TRUE (testing::pumpUntil ([&]
+                                     {
+                                         instance->processBlock (block, midi);
+                                         return analyser.getFilterSpectralPlots().size() == 2 && analyser.getFilterSpectralPlots()[0] == overlay;
+                                     },
+                                     60000));
 }

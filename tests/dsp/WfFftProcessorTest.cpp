@@ -336,6 +336,28 @@ TEST (WfFftProcessor, ProviderHandedOverBeforeAPrepareIsStillInstalled)
     EXPECT_EQ (rig.processor.getFilterSpectralPlots()[0], plot);
 }
 
+TEST (WfFftProcessor, ProviderHandedOverBeforeTheFirstPrepareWaitsForTheSources)
+{
+    AnalyserRig rig;
+
+    // A host that restores a session, and so connects the unit, before it starts audio.
+    OffsetPlot::Log log;
+    auto* plot = new OffsetPlot (6.0f, log);
+    rig.processor.setFilterSpectralPlot (std::unique_ptr<WfFilterSpectralPlot> (plot), 0);
+    EXPECT_FALSE (log.destroyed);
+    EXPECT_EQ (rig.processor.getFilterSpectralPlot(), plot);
+
+    // One beyond the sources the host then prepares is dropped with the prepare.
+    OffsetPlot::Log beyond;
+    rig.processor.setFilterSpectralPlot (std::make_unique<OffsetPlot> (1.0f, beyond), 1);
+
+    rig.prepare ({ 1 }, 10, 48000.0, 512, 0);
+    ASSERT_TRUE (rig.startWorker());
+    ASSERT_TRUE (rig.pushUntilFrame (toneAt (100, rig.fftSize(), 0.25f), levelNear (100, 20.0 * std::log10 (0.25) + 6.0, 0.02)));
+    EXPECT_EQ (rig.processor.getFilterSpectralPlots()[0], plot);
+    EXPECT_TRUE (pumpUntil ([&] { return beyond.destroyed.load(); }));
+}
+
 TEST (WfFftProcessor, SwitchingOffStopsTheWorkerAndDetachingStopsItEvenBeforeTheOffApplies)
 {
     AnalyserRig rig;

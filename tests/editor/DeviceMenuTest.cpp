@@ -94,6 +94,24 @@ struct DeviceMenu : ::testing::Test
         return nullptr;
     }
 
+    /** Another instance, with one channel, bound to one half of a unit. */
+    bool bindOneChannelInstance (juce::int64 serial, int channel)
+    {
+        others.push_back (std::make_unique<ORNqPluginInstance>());
+        auto& other = *others.back();
+        auto& registry = other.getParamsManager();
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+
+        if (! other.setBusesLayout (mono) || ! testing::pumpUntil ([&] { return (int) registry.getNonAutomatableValue (processorBusCount) == 1; }, generousMs))
+            return false;
+
+        registry.setNonAutomatableValue (nullptr, shouldBeConnected, true);
+        other.connectToDeviceChannel (serial, channel);
+        return testing::pumpUntil ([&] { return (bool) registry.getNonAutomatableValue (isConnected); }, generousMs);
+    }
+
     bool connectedTo (juce::int64 serial)
     {
         return testing::pumpUntil ([&] { return (bool) rig.get (isConnected) && (juce::int64) rig.get (connectedDevSn) == serial; }, generousMs);
@@ -159,6 +177,18 @@ TEST_F (DeviceMenu, AUnitBoundElsewhereHasNoButton)
     EXPECT_EQ (lines(), (std::vector<Line> { { "WF vORN, connection ID: 123", "", false } }));
 }
 
+TEST_F (DeviceMenu, AUnitHeldOnItsRightHalfIsNotConnectedHere)
+{
+    // This instance stays unbound; a one-channel instance takes the unit's right half, so the
+    // left half has no owner, like this instance's missing bridge.
+    rig.set (shouldBeConnected, false);
+    plug (123);
+    ASSERT_TRUE (bindOneChannelInstance (123, 1));
+    ASSERT_FALSE ((bool) rig.get (isConnected));
+
+    EXPECT_EQ (lines(), (std::vector<Line> { { "WF vORN, connection ID: 123", "", false } }));
+}
+
 TEST_F (DeviceMenu, CopyToClipboardPutsTheUnitInformationThere)
 {
     plug (123);
@@ -212,16 +242,7 @@ TEST_F (OneChannelDeviceMenu, HalvesAreLinesOfTheirOwn)
     EXPECT_EQ ((int) rig.get (connectedDevChannel), 1);
 
     // Another one-channel instance on the left half.
-    others.push_back (std::make_unique<ORNqPluginInstance>());
-    auto& other = *others.back();
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (other.setBusesLayout (mono));
-    ASSERT_TRUE (testing::pumpUntil ([&] { return (int) other.getParamsManager().getNonAutomatableValue (processorBusCount) == 1; }));
-    other.getParamsManager().setNonAutomatableValue (nullptr, shouldBeConnected, true);
-    other.connectToDeviceChannel (123, 0);
-    ASSERT_TRUE (testing::pumpUntil ([&] { return (bool) other.getParamsManager().getNonAutomatableValue (isConnected); }, generousMs));
+    ASSERT_TRUE (bindOneChannelInstance (123, 0));
 
     const auto shown = lines();
     ASSERT_GE (shown.size(), 2u);

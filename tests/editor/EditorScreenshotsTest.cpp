@@ -1,5 +1,6 @@
 #include "editor/ORNqAudioProcessorEditor.h"
 
+#include "support/LowPassedNoise.h"
 #include "support/WindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,46 @@ TEST_F (Screenshots, MenuBarStatesAndOpenStrip)
     rig.setAutomatable (channelLinked, 0.0f);
     rig.set (doubleWindow, false);
     keep (testing::renderComponent (editor.getMenuBar()), "menubar_rest");
+}
+
+// The README's picture: the strip open over one panel, and the analyser showing a noise-like
+// signal under an EQ curve with its sections.
+TEST_F (Screenshots, WindowWithTheAnalyserUnderAnEqCurve)
+{
+    auto& editor = rig.open();
+    auto& processor = *rig.processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    rig.setAutomatable (loBoostCh1, 6.0f);
+    rig.setAutomatable (loHzCh1, 60.0f);
+    rig.setAutomatable (hiBoostCh1, 5.0f);
+    rig.setAutomatable (hiBoostKHzCh1, 8000.0f);
+    rig.setAutomatable (hiCutCh1, 3.0f);
+    rig.setAutomatable (dspHpfSlopeCh1, 12.0f);
+    rig.setAutomatable (dspHpfFrequencyCh1, 40.0f);
+    rig.setLayoutSettings (false, true, true, 1, false, 1.0);
+    rig.set (mouseOverEditor, true);
+
+    auto& chart = editor.getChartView();
+    chart.getChartPanel().getGraphRoot().finishAnimation();
+    auto& analyser = processor.getAnalyser();
+    ASSERT_TRUE (testing::pumpUntil ([&] { return analyser.isThreadRunning() && ! analyser.isPauseRequested(); }, 60000));
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    testing::LowPassedNoise noise (7);
+
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        noise.fill (block);
+        processor.processBlock (block, midi);
+        chart.getAnalyserView().onVerticalBlank();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    keep (testing::renderComponent (editor), "window");
+    rig.set (analyserOnOff, false);
 }
 
 struct OneChannelScreenshots : Screenshots

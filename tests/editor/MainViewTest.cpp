@@ -135,9 +135,13 @@ TEST_F (MainViewTest, EncoderBoxesShowOneDecimalAndTakeTypedValues)
     EXPECT_FLOAT_EQ (registry().getAutomatableValue (loBoostCh1), 4.5f);
     EXPECT_EQ (loBoost.getValueBox().getText(), "4.5");
 
-    type (loBoost, "loud");
-    EXPECT_FLOAT_EQ (registry().getAutomatableValue (loBoostCh1), 4.5f);
-    EXPECT_EQ (loBoost.getValueBox().getText(), "4.5");
+    // Refused, and the box shows the value again: a word, and a division by zero.
+    for (auto* refused : { "loud", "3:0", "2/0" })
+    {
+        type (loBoost, refused);
+        EXPECT_FLOAT_EQ (registry().getAutomatableValue (loBoostCh1), 4.5f) << refused;
+        EXPECT_EQ (loBoost.getValueBox().getText(), "4.5") << refused;
+    }
 }
 
 TEST_F (MainViewTest, HiCutBoxShowsAndTakesTheKnobPositionClampedToItsTravel)

@@ -1,8 +1,11 @@
 #include "editor/MenuBar.h"
 
 #include "chart/ORN_FFT_SettingsWindow.h"
+#include "controls/MenuBarShapeButton.h"
 #include "core/SharedConstants.h"
 #include "support/WindowHarness.h"
+
+#include <BinaryData.h>
 
 #include <gtest/gtest.h>
 
@@ -389,5 +392,109 @@ TEST_F (MenuBarFixture, SettingsButtonOpensTheAnalyserSettingsWindowAndItsCloseC
     EXPECT_TRUE (bar().isAnalyserSettingsWindowOpen());
     rig.set (analyserSettingsWindowOpen, false);
     EXPECT_FALSE (bar().isAnalyserSettingsWindowOpen());
+}
+
+TEST_F (MenuBarFixture, AnalyserSettingsKnobsTakeTheWindowsModifierKeys)
+{
+    // The AAX module's pair: reset with alt, fine with ctrl.
+    constexpr int alt = juce::ModifierKeys::altModifier, ctrl = juce::ModifierKeys::ctrlModifier;
+    bar().setModifierPair (alt, ctrl);
+    click (bar().getAnalyserSettingsButton());
+    auto* window = dynamic_cast<ORN_FFT_SettingsWindow*> (bar().getAnalyserSettingsWindow());
+    ASSERT_NE (window, nullptr);
+    auto& content = window->getContent();
+
+    // RESOLUTION steps whole orders and keeps shift as its fine key.
+    EXPECT_EQ (content.resolution.resetModifier, alt);
+    EXPECT_EQ (content.resolution.fineModifier, (int) juce::ModifierKeys::shiftModifier);
+
+    for (auto* knob : { &content.speed, &content.slope, &content.zoom })
+    {
+        EXPECT_EQ (knob->resetModifier, alt) << knob->getNameLabel().getText();
+        EXPECT_EQ (knob->fineModifier, ctrl) << knob->getNameLabel().getText();
+    }
+
+    // An alt press on SPEED brings back its 75 %.
+    rig.set (analyserSpeed, 0.2);
+    testing::pumpMessages (2);
+    juce::Component& speed = content.speed;
+    const auto centre = speed.getLocalBounds().getCentre().toFloat();
+    const auto mods = juce::ModifierKeys (alt | juce::ModifierKeys::leftButtonModifier);
+    speed.mouseDown (testing::makeMouseEvent (speed, centre, mods));
+    speed.mouseUp (testing::makeMouseEvent (speed, centre, mods));
+    EXPECT_TRUE (testing::pumpUntil ([&] { return std::abs ((double) rig.get (analyserSpeed) - 0.75) < 1.0e-9; }, 60000));
+}
+
+/** The path fitted into a 100 x 100 box, its proportions kept, as a list of points. */
+std::vector<float> fittedPoints (const juce::Path& path)
+{
+    auto fitted = path;
+    fitted.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 100.0f, 100.0f, true));
+    std::vector<float> points;
+
+    for (juce::Path::Iterator it (fitted); it.next();)
+        for (auto v : { (float) it.elementType, it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 })
+            points.push_back (v);
+
+    return points;
+}
+
+::testing::AssertionResult sameOutline (const juce::Path& shown, const char* data, int size)
+{
+    juce::Path embedded;
+    embedded.loadPathFromData (data, (size_t) size);
+    const auto a = fittedPoints (shown), b = fittedPoints (embedded);
+
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " path values against " << b.size() << " embedded";
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs (a[i] - b[i]) > 0.01f)
+            return ::testing::AssertionFailure() << "value " << i << ": " << a[i] << " against " << b[i];
+
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F (MenuBarFixture, EveryIconIsItsEmbeddedOutline)
+{
+    struct Icon
+    {
+        MenuBarShapeButton* button;
+        int number;
+        const char* data;
+        int size;
+    };
+
+    const Icon icons[] {
+        { &bar().getDoublePanelButton(), 0, WfResources::doublePanel_path, WfResources::doublePanel_pathSize },
+        { &bar().getAnalyserSettingsButton(), 1, WfResources::analyserSettings_path, WfResources::analyserSettings_pathSize },
+        { &bar().getAnalyserButton(), 2, WfResources::analyser_path, WfResources::analyser_pathSize },
+        { &bar().getLeftChannelButton(), 3, WfResources::leftChannel_path, WfResources::leftChannel_pathSize },
+        { &bar().getRightChannelButton(), 4, WfResources::rightChannel_path, WfResources::rightChannel_pathSize },
+        { &bar().getLinkButton(), 5, WfResources::link_path, WfResources::link_pathSize },
+        { &bar().getAuditionButton(), 6, WfResources::audition_path, WfResources::audition_pathSize },
+        { &bar().getPreviousPresetButton(), 7, WfResources::arrowPrevious_path, WfResources::arrowPrevious_pathSize },
+        { &bar().getNextPresetButton(), 8, WfResources::arrowNext_path, WfResources::arrowNext_pathSize },
+    };
+
+    for (const auto& icon : icons)
+    {
+        // As loaded, and as the laid-out bar shows it.
+        MenuBarShapeButton fresh;
+        MenuBar::loadIconPath (icon.number, fresh);
+        EXPECT_TRUE (sameOutline (fresh.getShape(), icon.data, icon.size)) << "icon " << icon.number;
+        EXPECT_TRUE (sameOutline (icon.button->getShape(), icon.data, icon.size)) << "icon " << icon.number;
+    }
+
+    // The framework strip's icons come from theirs as well.
+    EXPECT_TRUE (sameOutline (dynamic_cast<MenuBarShapeButton&> (*bar().getButton (WfMainMenu::undoButton)).getShape(),
+                              WfResources::undo_path, WfResources::undo_pathSize));
+    EXPECT_TRUE (sameOutline (bar().getUsbButton().getShape(), WfResources::usb_path, WfResources::usb_pathSize));
+
+    // Any other number leaves the button as it was.
+    MenuBarShapeButton untouched;
+    MenuBar::loadIconPath (9, untouched);
+    MenuBar::loadIconPath (-1, untouched);
+    EXPECT_TRUE (untouched.getShape().isEmpty());
 }
 } // namespace

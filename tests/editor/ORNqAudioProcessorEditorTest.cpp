@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -355,6 +356,34 @@ TEST_F (EditorWindow, HostControlLookup)
     for (juce::Component* other : std::initializer_list<juce::Component*> { &editor, &editor.getMenuBar(), &editor.getChartView(),
                                                                              &editor.getFirstPanel(), &editor.getSecondPanel() })
         EXPECT_EQ (editor.getControlParameterIndex (*other), -1) << other->getComponentID();
+
+    // The first panel's controls are named to the host with their ids; the same controls of the
+    // second panel are not named at all.
+    struct Control
+    {
+        const char* name;
+        std::function<juce::Component& (MainView&)> find;
+        int firstId;
+    };
+
+    const Control controls[] {
+        { "engage", [] (MainView& p) -> juce::Component& { return p.getEngageButton(); }, engageCh1 },
+        { "LO Hz", [] (MainView& p) -> juce::Component& { return p.getLoHzSwitch(); }, loHzCh1 },
+        { "Lo Boost", [] (MainView& p) -> juce::Component& { return p.getEncoder (MainView::loBoostEncoder); }, loBoostCh1 },
+        { "Gain", [] (MainView& p) -> juce::Component& { return p.getEncoder (MainView::gainEncoder); }, gainCh1 },
+        { "HPF Hz", [] (MainView& p) -> juce::Component& { return p.getDspPanel().getHpfSlider(); }, dspHpfFrequencyCh1 },
+        { "LPF slope", [] (MainView& p) -> juce::Component& { return p.getDspPanel().getLpfSwitch(); }, dspLpfSlopeCh1 },
+    };
+
+    for (const auto& c : controls)
+    {
+        EXPECT_EQ (editor.getControlParameterIndex (c.find (editor.getFirstPanel())), c.firstId) << c.name;
+        EXPECT_EQ (editor.getControlParameterIndex (c.find (editor.getSecondPanel())), -1) << c.name;
+    }
+
+    // The valve switch is shared, yet only the first panel's answers.
+    EXPECT_EQ (editor.getControlParameterIndex (*editor.getFirstPanel().getValveSwitch().getChildComponent (0)), (int) valveEngage);
+    EXPECT_EQ (editor.getControlParameterIndex (*editor.getSecondPanel().getValveSwitch().getChildComponent (0)), -1);
 }
 
 TEST_F (EditorWindow, SnapshotValueLightsItsButtonAndAButtonSetsTheValue)
@@ -527,50 +556,75 @@ TEST_F (DoublePanelSlide, ImagesOfAnInterruptedSlideGoWithTheWindow)
 }
 
 //==============================================================================
-/** Counts the window's paint passes: its children's repaints pass through it too. */
-struct CountingEditor : ORNqAudioProcessorEditor
+/** Counts the repaints that the window's own components ask for. What the display server asks
+    for (another window uncovering this one) goes straight to the peer and is not counted. */
+struct RepaintRequests : juce::CachedComponentImage
 {
-    using ORNqAudioProcessorEditor::ORNqAudioProcessorEditor;
-    void paintOverChildren (juce::Graphics&) override { ++paints; }
-    std::atomic<int> paints { 0 };
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+    int count = 0;
+};
+
+/** Counts the display's refreshes of a window. */
+struct RefreshCounter
+{
+    explicit RefreshCounter (juce::Component& c) : attachment (&c, [this] { ++count; }) {}
+
+    /** Waits until n more refreshes have passed. */
+    bool waitFor (int n)
+    {
+        const auto target = count + n;
+        return testing::pumpUntil ([&] { return count >= target; }, 60000);
+    }
+
+    int count = 0;
+    juce::VBlankAttachment attachment;
 };
 
 TEST_F (EditorWindow, IdleWindowRepaintsNothing)
 {
-    CountingEditor editor (*rig.processor, rig.registry());
+    auto& editor = rig.open();
+    auto* requests = new RepaintRequests();
+    editor.setCachedComponentImage (requests);
     editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor.setVisible (true);
-    ASSERT_TRUE (testing::pumpUntil ([&] { return editor.paints > 0; }, 10000));
 
-    // Let the opening settle (the chart's fades and the analyser's check for stale frames run
-    // for a few hundred milliseconds, far longer on a loaded machine), then a second without
-    // input or audio paints nothing.
-    const auto waitUntilQuiet = [&editor]
+    // Keyboard focus moving between the windows of a shared display is input, not idling: no
+    // control here takes it.
+    std::function<void (juce::Component&)> noFocus = [&] (juce::Component& c)
     {
-        auto last = editor.paints.load();
-        auto quietSince = juce::Time::getMillisecondCounterHiRes();
-        const auto giveUp = quietSince + 60000.0;
+        c.setWantsKeyboardFocus (false);
 
-        while (juce::Time::getMillisecondCounterHiRes() - quietSince < 2000.0
-               && juce::Time::getMillisecondCounterHiRes() < giveUp)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-            if (editor.paints.load() != last)
-            {
-                last = editor.paints.load();
-                quietSince = juce::Time::getMillisecondCounterHiRes();
-            }
-        }
+        for (auto* child : c.getChildren())
+            noFocus (*child);
     };
-    waitUntilQuiet();
-    const auto before = editor.paints.load();
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0;
 
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    noFocus (editor);
+    juce::Component::unfocusAllComponents();
+    RefreshCounter refreshes (editor);
 
-    EXPECT_EQ (editor.paints.load(), before);
+    // Time passes on the window's clocks: its timers fire and its fades and slides reach their
+    // ends at the next refreshes.
+    const auto letTimePass = [&] (juce::uint32 ms)
+    {
+        rig.now += ms;
+        rig.timers.fireAll();
+        ASSERT_TRUE (refreshes.waitFor (2));
+        testing::pumpMessages (2);
+    };
+
+    // The opening settles...
+    letTimePass (10000);
+    letTimePass (10000);
+    requests->count = 0;
+
+    // ...and then half a minute without input or audio asks for nothing to be drawn.
+    for (int second = 0; second < 30; ++second)
+        letTimePass (1000);
+
+    EXPECT_EQ (requests->count, 0);
     editor.removeFromDesktop();
 }
 

@@ -132,6 +132,108 @@ TEST_F (PresetMenu, ArrowsStepWithinTheListAcrossFolders)
     EXPECT_EQ (selected(), files.getLast().getFullPathName());
 }
 
+/** The entries of a preset menu as relative paths (sub-menus joined by "/"), up to the
+    separator before its fixed items. */
+void collectPresets (const juce::PopupMenu& menu, const juce::String& prefix, juce::StringArray& into)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator)
+            return;
+
+        if (item.subMenu != nullptr)
+            collectPresets (*item.subMenu, prefix + item.text + "/", into);
+        else
+            into.add (prefix + item.text);
+    }
+}
+
+TEST_F (PresetMenu, ArrowsWalkExactlyWhatTheMenuShows)
+{
+    const auto root = getPresetFolder();
+    const auto walk = root.getChildFile ("Walk");
+
+    for (auto* path : { "Walk/a.wfrp", "Walk/.hidden/in-hidden-folder.wfrp", "Walk/.hidden-file.wfrp", "Walk/Ties/tie.wfrp",
+                        "Walk/Ties/Tie.wfrp", "Walk/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/deep.wfrp" })
+        writePreset (*rig.processor, root.getChildFile (path));
+
+    // A linked preset is one; a linked folder leads back up the tree and is never followed.
+    walk.getChildFile ("Links").createDirectory();
+    ASSERT_TRUE (walk.getChildFile ("a.wfrp").createSymbolicLink (walk.getChildFile ("Links/linked.wfrp"), false));
+    ASSERT_TRUE (root.createSymbolicLink (walk.getChildFile ("Links/loop"), false));
+
+    bar().showPresetMenu();
+    ASSERT_NE (bar().getPresetMenu(), nullptr);
+    juce::StringArray shown;
+    collectPresets (*bar().getPresetMenu(), {}, shown);
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    const auto& files = bar().getPresetFiles();
+    juce::StringArray listed;
+
+    for (const auto& f : files)
+        listed.add (f.withFileExtension ({}).getRelativePathFrom (root));
+
+    EXPECT_EQ (shown.joinIntoString ("\n"), listed.joinIntoString ("\n"));
+    EXPECT_TRUE (shown.contains ("Walk/Links/linked"));
+    EXPECT_TRUE (shown.contains ("Walk/Ties/Tie") && shown.contains ("Walk/Ties/tie"));
+    EXPECT_FALSE (shown.joinIntoString ("|").contains ("hidden"));
+    EXPECT_FALSE (shown.joinIntoString ("|").contains ("deep"));
+    EXPECT_FALSE (shown.joinIntoString ("|").contains ("loop"));
+
+    // From nothing selected, the arrows visit every listed preset once, in the menu's order,
+    // the two whose names differ only in case included.
+    bar().previousPreset();
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        EXPECT_EQ (bar().getSelectedPresetIndex(), i);
+        EXPECT_EQ (selected(), files[i].getFullPathName());
+        bar().nextPreset();
+    }
+
+    EXPECT_TRUE (warnings.empty());
+    walk.deleteRecursively (false);
+}
+
+TEST_F (PresetMenu, ArrowsStepPastARefusedFile)
+{
+    const auto folder = getPresetFolder().getChildFile ("000 Refusals");
+    writePreset (*rig.processor, folder.getChildFile ("a.wfrp"));
+    writeTree (folder.getChildFile ("b.wfrp"), juce::ValueTree ("SomeOtherPlugin"));
+    writePreset (*rig.processor, folder.getChildFile ("c.wfrp"));
+    bar().refreshPresetList();
+    ASSERT_EQ (bar().getPresetFiles()[1], folder.getChildFile ("b.wfrp"));
+
+    bar().presetChosen (folder.getChildFile ("a.wfrp"));
+    testing::pumpMessages (2);
+
+    // The refused file is passed, with its warning; what is shown and saved stays with a.
+    bar().nextPreset();
+    testing::pumpMessages (2);
+    EXPECT_EQ (warnings.size(), 1u);
+    EXPECT_EQ (bar().getSelectedPresetIndex(), 1);
+    EXPECT_EQ (bar().getShownPresetName(), "a");
+    EXPECT_EQ (selected(), folder.getChildFile ("a.wfrp").getFullPathName());
+
+    bar().nextPreset();
+    testing::pumpMessages (2);
+    EXPECT_EQ (warnings.size(), 1u);
+    EXPECT_EQ (bar().getSelectedPresetIndex(), 2);
+    EXPECT_EQ (bar().getShownPresetName(), "c");
+
+    // And back the other way.
+    bar().previousPreset();
+    bar().previousPreset();
+    testing::pumpMessages (2);
+    EXPECT_EQ (warnings.size(), 2u);
+    EXPECT_EQ (bar().getSelectedPresetIndex(), 0);
+    EXPECT_EQ (bar().getShownPresetName(), "a");
+    folder.deleteRecursively();
+}
+
 TEST_F (PresetMenu, ChosenNameSurvivesTheLoad)
 {
     // A preset file that carries another preset's name in its stored state.

@@ -105,17 +105,68 @@ TEST_F (ConnectionPolicy, ATwoChannelInstanceBindsToTheOnlyFreeUnitAndRemembersI
     EXPECT_EQ (rememberedChannel (p), 2);
 }
 
-TEST_F (ConnectionPolicy, WithSeveralFreeUnitsNoneIsBoundAndTheSelectorIsAskedForOnEveryPass)
+TEST_F (ConnectionPolicy, WithSeveralFreeUnitsNoneIsBoundAndTheSelectorIsAskedForOncePerChoice)
 {
     plug (1);
     plug (2);
     auto& p = newInstance (2);
     auto& selector = recordSelector (p);
 
+    // However many passes find the same two units, the menu is asked for once.
     ASSERT_TRUE (waitFor ([&]
-                          { return selector.count >= 2; }));
+                          { return selector.count >= 1; }));
+
+    const auto passes = [&p] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            p.runConnectPass();
+            testing::pumpMessages (2);
+        }
+    };
+
+    passes (4);
+    EXPECT_EQ (selector.count, 1);
     EXPECT_EQ (p.getHidBridgeStereo(), nullptr);
     EXPECT_EQ (rememberedSerial (p), 0);
+    EXPECT_FALSE (connected (p));
+
+    // A third unit changes the choice: asked again, once.
+    plug (3);
+    ASSERT_TRUE (waitFor ([&]
+                          { return isIdentified (3); }));
+    passes (1);
+    ASSERT_TRUE (waitFor ([&]
+                          { return selector.count >= 2; }));
+    passes (4);
+    EXPECT_EQ (selector.count, 2);
+
+    // Not wanted for a pass, then wanted again: the choice begins anew.
+    auto& registry = p.getParamsManager();
+    registry.setNonAutomatableValue (nullptr, shouldBeConnected, false);
+    passes (1);
+    registry.setNonAutomatableValue (nullptr, shouldBeConnected, true);
+    passes (4);
+    EXPECT_EQ (selector.count, 3);
+}
+
+TEST_F (ConnectionPolicy, AOneChannelInstanceIsAskedOncePerChoiceOfHalves)
+{
+    plug (7);
+    auto& p = newInstance (1);
+    auto& selector = recordSelector (p);
+
+    // Both halves of one unit are free: a choice, asked for once.
+    ASSERT_TRUE (waitFor ([&]
+                          { return selector.count >= 1; }));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        p.runConnectPass();
+        testing::pumpMessages (2);
+    }
+
+    EXPECT_EQ (selector.count, 1);
     EXPECT_FALSE (connected (p));
 }
 

@@ -40,6 +40,21 @@ public:
         return true;
     }
 
+    /** Lets the longest interval pass: every running timer fires once. Returns how many did. */
+    int fireAll()
+    {
+        std::vector<juce::Timer*> due;
+
+        for (auto& entry : running)
+            due.push_back (entry.first);
+
+        for (auto* timer : due)
+            if (running.count (timer) > 0)
+                timer->timerCallback();
+
+        return (int) due.size();
+    }
+
     /** Lets one interval of that length pass: every timer running with it fires once. */
     int fireEvery (int intervalMs)
     {
