@@ -867,21 +867,34 @@ TEST_P (ModuleTest, WhatTheHostReadsBeforeASaveItReadsAfterTheLoad)
     ASSERT_NE (instance, nullptr);
     ASSERT_GE (instance->getParameters().size(), numAutomatable);
 
-    for (int seed = 1; seed <= 20; ++seed)
+    // A number for every parameter but "SNAPSHOT" (left at -1), set as the validator does.
+    const auto randomNumbers = [] (int seed)
     {
-        SCOPED_TRACE ("seed " + std::to_string (seed));
         juce::Random random (seed);
-        std::vector<float> numbers, before, after;
+        std::vector<float> numbers;
 
         for (int id = 0; id < numAutomatable; ++id)
             numbers.push_back (id == snapshotId ? -1.0f : random.nextFloat());
 
+        return numbers;
+    };
+
+    const auto setNumbers = [&] (const std::vector<float>& numbers)
+    {
+        for (int id = 0; id < numAutomatable; ++id)
+            if (numbers[(size_t) id] >= 0.0f)
+                instance->getParameters()[id]->setValue (numbers[(size_t) id]);
+    };
+
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        const auto numbers = randomNumbers (seed);
+        std::vector<float> before, after;
+
         runValidator ([&]
         {
-            for (int id = 0; id < numAutomatable; ++id)
-                if (numbers[(size_t) id] >= 0.0f)
-                    instance->getParameters()[id]->setValue (numbers[(size_t) id]);
-
+            setNumbers (numbers);
             const auto saved = getStateAsValidator (*instance, isVst3);
             before = readParameters (*instance);
             setStateAsValidator (*instance, isVst3, saved);
@@ -911,18 +924,8 @@ TEST_P (ModuleTest, WhatTheHostReadsBeforeASaveItReadsAfterTheLoad)
     }
 
     // The host's own copy follows the step once the plug-in's message thread has told it.
-    std::vector<float> numbers;
-    juce::Random random (99);
-
-    for (int id = 0; id < numAutomatable; ++id)
-        numbers.push_back (id == snapshotId ? -1.0f : random.nextFloat());
-
-    runValidator ([&]
-    {
-        for (int id = 0; id < numAutomatable; ++id)
-            if (numbers[(size_t) id] >= 0.0f)
-                instance->getParameters()[id]->setValue (numbers[(size_t) id]);
-    });
+    const auto numbers = randomNumbers (99);
+    runValidator ([&] { setNumbers (numbers); });
 
     const auto showsSteps = [&]
     {
