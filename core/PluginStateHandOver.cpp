@@ -43,6 +43,9 @@ void PluginStateHandOver::setState (const void* data, int size)
         return;
     }
 
+    // Before anything else: what the plug-in reports from now on may never reach the host.
+    forEachHostParameter (params, [] (WfDawParameter& p) { p.noteStateCallStarted(); });
+
     // Checked here rather than when applied: bytes that would change nothing must not stand
     // in for the current state in a get-state that comes before the message thread.
     auto tree = PluginStateTree::read (data, (size_t) size);

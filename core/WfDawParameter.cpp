@@ -1,6 +1,7 @@
 #include "core/WfDawParameter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -63,8 +64,23 @@ void WfDawParameter::showValueAhead (float plainValue)
 
     // What the host was told before the state may still come back to this object as if it
     // were the host's own change (see setValue); unless it is the state's value anyway.
-    const auto reported = reportedToHost.load();
-    echoCandidate = reported != n ? reported : noValue;
+    const auto& before = std::exchange (stateCallStarted, false) ? reportedAtStateCall : reported;
+
+    for (size_t i = 0; i < echoCandidates.size(); ++i)
+        echoCandidates[i] = before[i] != n ? before[i] : noValue;
+}
+
+void WfDawParameter::noteStateCallStarted()
+{
+    const juce::SpinLock::ScopedLockType lock (holdLock);
+    reportedAtStateCall = reported;
+    stateCallStarted = true;
+}
+
+void WfDawParameter::noteReport (float n) noexcept
+{
+    if (n != reported[0])
+        reported = { n, reported[0] };
 }
 
 void WfDawParameter::finishStateLoad()
@@ -112,9 +128,12 @@ void WfDawParameter::setValue (float newValue)
     // as the host's own. The first host change after a state was shown that hands back the
     // value reported before it is that echo: older than the state, so it is dropped, and the
     // host, whose copy it has just replaced, is told the state's value again.
-    const auto candidate = echoCandidate.exchange (noValue);
+    bool isEcho = false;
 
-    if (candidate == newValue && newValue != value.load())
+    for (auto& candidate : echoCandidates)
+        isEcho = candidate.exchange (noValue) == newValue || isEcho;
+
+    if (isEcho && newValue != value.load())
     {
         hostToBeToldAgain = true;
         triggerAsyncUpdate();
@@ -175,7 +194,7 @@ void WfDawParameter::tellHost()
             const juce::SpinLock::ScopedLockType lock (holdLock);
             shows = showsMade.load();
             n = value.load();
-            reportedToHost = n;
+            noteReport (n);
         }
 
         sendValueChangedMessageToListeners (n);
@@ -202,7 +221,7 @@ void WfDawParameter::automatableParamChanged (int, float plainValue)
 
         shows = showsMade.load();
         value.store (n);
-        reportedToHost = n;
+        noteReport (n);
     }
 
     // What setValueNotifyingHost does once value holds n; its setValue is left out, since a

@@ -2,6 +2,7 @@
 
 #include "core/WfParamsManager.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,11 @@ public:
         change made after this call wins over the load, unless it only hands back what this
         object reported to the host before the call. */
     void showValueAhead (float plainValue);
+
+    /** Any thread, as a host's state call comes in, before its values are shown. JUCE's VST3
+        wrapper drops what the plug-in reports while the host sets a state, so the report the
+        host may still hand back after the show is one made before this call. */
+    void noteStateCallStarted();
 
     /** Message thread, once the newest shown state has been applied: the registry's news reach
         the host again, and the host's value set since the show goes to the registry. */
@@ -82,12 +88,20 @@ private:
     juce::SpinLock holdLock;
     std::atomic<bool> holdingShownValue { false };
 
-    // The host's copy of the value: what was last reported to it, and, after a show, the report
-    // the host may still hand back as its own change (never a normalised value when unset).
+    // The host's copy of the value. The last two values reported to it (with the hold lock;
+    // the last may have been dropped by a state call that had just begun), the two as a state
+    // call came in, and, after a show, the reports the host may still hand back as its own
+    // change (never a normalised value when unset).
     static constexpr float noValue = -1.0f;
-    std::atomic<float> reportedToHost { noValue };
-    std::atomic<float> echoCandidate { noValue };
+    using Reports = std::array<float, 2>;
+    Reports reported { noValue, noValue };
+    Reports reportedAtStateCall { noValue, noValue };
+    bool stateCallStarted = false;
+    std::array<std::atomic<float>, 2> echoCandidates { noValue, noValue };
     std::atomic<bool> hostToBeToldAgain { false };
+
+    /** With the hold lock held. */
+    void noteReport (float n) noexcept;
 
     // Host changes made and handed to the registry (or dropped as older than a shown state),
     // counted, so that a save on another thread knows whether the registry has the host's value.

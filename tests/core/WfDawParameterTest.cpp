@@ -349,6 +349,48 @@ TEST_F (HostParameterTest, theHostHandingBackAReportFromBeforeAStateNeverReplace
     EXPECT_EQ (registry.sets.back().source, testing::asListener (late));
 }
 
+TEST_F (HostParameterTest, aReportTheHostsStateCallDroppedDoesNotHideTheOneItHandsBack)
+{
+    // JUCE's VST3 wrapper drops what the plug-in reports while the host sets a state; the host
+    // then hands back the report before, which is older than the state, not the dropped one.
+    // The HPF range is linear over 20..500 Hz: p is (p - 20) / 480.
+    const auto range = getAutomatableRange (dspHpfFrequencyCh1, false);
+    auto* rightBefore = attachPlain (range, 20.0f); // the dropped report came just before the call
+    auto* during = attachPlain (range, 20.0f);      // it came while the call was under way
+    WfParamsManager::AutomatableParamListener control;
+
+    registry.setAutomatableValue (&control, rightBefore->getId(), 500.0f); // reaches the host
+    registry.setAutomatableValue (&control, during->getId(), 500.0f);      // reaches the host
+    registry.setAutomatableValue (&control, rightBefore->getId(), 260.0f); // dropped
+
+    for (auto* parameter : { rightBefore, during })
+        parameter->noteStateCallStarted();
+
+    registry.setAutomatableValue (&control, during->getId(), 260.0f); // dropped
+
+    // The state holds 260 Hz for both; the host hands back its 500 Hz.
+    for (auto* parameter : { rightBefore, during })
+        parameter->showValueAhead (260.0f);
+
+    std::thread echoes ([rightBefore, during] { rightBefore->setValue (1.0f); during->setValue (1.0f); });
+    echoes.join();
+
+    for (auto* parameter : { rightBefore, during })
+        parameter->finishStateLoad();
+
+    testing::pumpMessages (2);
+
+    for (auto* parameter : { rightBefore, during })
+    {
+        EXPECT_EQ (parameter->getValue(), 0.5f);
+        EXPECT_EQ (registry.getAutomatableValue (parameter->getId()), 260.0f);
+        EXPECT_EQ (registry.sets.back().source, &control) << "no echo reached the registry";
+    }
+
+    // And each is told the state's value again.
+    EXPECT_EQ (std::vector<float> (host.values.end() - 2, host.values.end()), (std::vector<float> { 0.5f, 0.5f }));
+}
+
 TEST_F (HostParameterTest, aSteppedParameterReadsAtOnceTheStepTheHostsNumberLandsOn)
 {
     // What the registry keeps, a save writes and a load restores is the step: the host reads it
