@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ORNqProcessorServices;
@@ -55,13 +56,21 @@ public:
     void setLoading (bool isLoadingNow) noexcept { loading.store (isLoadingNow); }
 
     // State and bulk operations
-    /** The saved form of this instance: every snapshot row and the saved settings. */
+    /** Any thread: the saved form of this instance, every snapshot row and the saved settings,
+        with the values the host has set that are still on their way to the registry. */
     juce::ValueTree createStateTree() const;
+    /** Any thread: the saved form as it will stand once a state still waiting to be applied has
+        been, with what the host has set since; the settings are the waiting state's own. */
+    juce::ValueTree createStateTreeAfter (const juce::ValueTree& waitingState) const;
+    /** Any thread: whether the host has set a value that the registry has not been given yet. */
+    bool hasHostChangesOnTheirWay() const;
     /** Applies saved bytes; unreadable data changes nothing. */
     void setStateFromData (const void* data, int size, bool fromPresetFile);
-    /** Any thread: the automatable values that applying these bytes now would set, computed
-        without changing anything. False for bytes that are no state of this plug-in. */
-    bool getValuesStateWouldApply (const void* data, int size, std::array<float, numAutomatableParams>& values) const;
+    /** Applies a tree read by PluginStateTree::read; a tree of no known layout changes nothing. */
+    void setStateFromTree (const juce::ValueTree& tree, bool fromPresetFile);
+    /** Any thread: the automatable values that applying this tree now would set, computed
+        without changing anything. False for a tree that is no state of this plug-in. */
+    bool getValuesStateWouldApply (const juce::ValueTree& tree, std::array<float, numAutomatableParams>& values) const;
     void resetToDefaults();
     void pasteFromClipboard();
     void pasteToAllSnapshots();
@@ -83,6 +92,20 @@ public:
     };
 
 private:
+    /** Every snapshot row and the row in use, as a state holds them. */
+    struct StateRows
+    {
+        std::array<std::array<float, numAutomatableParams>, ORNqSnapshotBank::numSnapshots> values;
+        int current = 0;
+    };
+
+    using HostChanges = std::array<std::optional<float>, numAutomatableParams>;
+
+    StateRows copyStateRows() const;
+    HostChanges getHostChangesOnTheirWay() const;
+    static void addHostChanges (StateRows& rows, const HostChanges& changes);
+    static juce::ValueTree writeStateTree (const StateRows& rows, const juce::ValueTree& settings);
+
     void handleAsyncUpdate() override;
     void applyChannelNames (int busCount);
     void applyUndoState();

@@ -43,16 +43,20 @@ void PluginStateHandOver::setState (const void* data, int size)
         return;
     }
 
+    // Before anything else: what the plug-in reports from now on may never reach the host.
+    forEachHostParameter (params, [] (WfDawParameter& p) { p.noteStateCallStarted(); });
+
     // Checked here rather than when applied: bytes that would change nothing must not stand
     // in for the current state in a get-state that comes before the message thread.
+    auto tree = PluginStateTree::read (data, (size_t) size);
     std::array<float, numAutomatableParams> values;
 
-    if (! params.getValuesStateWouldApply (data, size, values))
+    if (! params.getValuesStateWouldApply (tree, values))
         return;
 
     {
         const std::lock_guard<std::mutex> guard (pendingLock);
-        pending.emplace_back (data, (size_t) size);
+        pending.push_back ({ juce::MemoryBlock (data, (size_t) size), std::move (tree) });
 
         // A host reads its parameters back as soon as this returns: they show the loaded
         // values at once, and the registry follows when the message thread applies the state.
@@ -67,6 +71,8 @@ void PluginStateHandOver::setState (const void* data, int size)
 
 void PluginStateHandOver::getState (juce::MemoryBlock& destination)
 {
+    juce::ValueTree state;
+
     if (isOnMessageThread())
     {
         applyPendingStates();
@@ -77,14 +83,24 @@ void PluginStateHandOver::getState (juce::MemoryBlock& destination)
 
         if (! pending.empty())
         {
-            destination = pending.back();
-            return;
+            // Built under the lock: once the message thread has applied the waiting state, the
+            // rows would no longer show which values are the state's and which the host's.
+            if (! params.hasHostChangesOnTheirWay())
+            {
+                destination = pending.back().bytes;
+                return;
+            }
+
+            state = params.createStateTreeAfter (pending.back().tree);
         }
     }
 
+    if (! state.isValid())
+        state = params.createStateTree();
+
     destination.reset();
     juce::MemoryOutputStream out (destination, false);
-    params.createStateTree().writeToStream (out);
+    state.writeToStream (out);
 }
 
 void PluginStateHandOver::applyPendingStates()
@@ -98,7 +114,7 @@ void PluginStateHandOver::applyPendingStates()
 
     for (;;)
     {
-        juce::MemoryBlock state;
+        juce::ValueTree state;
 
         {
             const std::lock_guard<std::mutex> guard (pendingLock);
@@ -106,22 +122,20 @@ void PluginStateHandOver::applyPendingStates()
             if (pending.empty())
                 return;
 
-            state = pending.front();
-
-            // The newest state's changes reach the host as it is applied; an older one's would
-            // only replace the newer values the host already reads. A state set while this one
-            // is applied shows its values again, under this lock.
-            if (pending.size() == 1)
-                forEachHostParameter (params, [] (WfDawParameter& p) { p.releaseShownValue(); });
+            state = pending.front().tree;
         }
 
-        params.setStateFromData (state.getData(), (int) state.getSize(), false);
-        forEachHostParameter (params, [] (WfDawParameter& p) { p.finishStateLoad(); });
+        params.setStateFromTree (state, false);
 
         // Taken off the queue only once applied, so that a get-state on another thread never
-        // sees neither the waiting state nor its result.
+        // sees neither the waiting state nor its result. The newest state's values are what
+        // the host reads from then on; an older one's are only ever on their way to them. A
+        // state set from now on shows its values again, under this lock.
         const std::lock_guard<std::mutex> guard (pendingLock);
         pending.pop_front();
+
+        if (pending.empty())
+            forEachHostParameter (params, [] (WfDawParameter& p) { p.finishStateLoad(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include <deque>
@@ -20,7 +21,8 @@ public:
     /** Any thread. Bytes that do not form a state of this plug-in are dropped at once. */
     void setState (const void* data, int size);
 
-    /** Any thread. Replaces the block's contents. */
+    /** Any thread. Replaces the block's contents: the state as the host sees it, the values it
+        has set that are still on their way included. */
     void getState (juce::MemoryBlock& destination);
 
     /** Applies the states still waiting, oldest first. */
@@ -30,9 +32,16 @@ private:
     void handleAsyncUpdate() override;
     static bool isOnMessageThread();
 
+    // The bytes as the host gave them, and the tree read from them once, on the host's thread.
+    struct WaitingState
+    {
+        juce::MemoryBlock bytes;
+        juce::ValueTree tree;
+    };
+
     ORNqParamsManager& params;
     std::mutex pendingLock;
-    std::deque<juce::MemoryBlock> pending;
+    std::deque<WaitingState> pending;
     bool applying = false; // message thread only
 
     JUCE_DECLARE_NON_COPYABLE (PluginStateHandOver)

@@ -4,6 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <optional>
 
 /** The one saved form of an instance: the host's state and a preset file hold the same bytes, a
@@ -58,6 +59,10 @@ bool isRestoredNonAutomatable (int id, bool fromPresetFile) noexcept;
     the id's range and choices snap to their nearest legal value; in the old layout the
     frequency selectors hold a choice index, which is converted first. */
 std::optional<float> toAutomatableValue (int id, const juce::var& loaded, bool oldLayout);
+
+/** Calls back with (row, id, value) for every usable "PARAM" of the tree's "SNAPSHOT" nodes, in
+    the tree's order, each value as toAutomatableValue gives it. */
+void forEachRowValue (const juce::ValueTree& tree, const std::function<void (int row, int id, float value)>& callback);
 
 /** A loaded non-automatable value converted to the type the id holds and limited to its range,
     or nothing when it cannot stand for such a value (wrong type, not finite, over-long text). */

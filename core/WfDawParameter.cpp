@@ -1,6 +1,7 @@
 #include "core/WfDawParameter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -53,18 +54,36 @@ void WfDawParameter::showValueAhead (float plainValue)
     cancelPendingUpdate();
 
     const juce::SpinLock::ScopedLockType lock (holdLock);
-    hostSetWhileHolding = false;
-    hostChangePending = false;
+    hostChangesSettled = hostChangesMade.load();
     holdingShownValue = true;
+    ++showsMade;
     value.store (n);
+
+    // The host reads the state's value from now on: a step owed to it is old news.
+    hostToBeToldAgain = false;
 
     // What the host was told before the state may still come back to this object as if it
     // were the host's own change (see setValue); unless it is the state's value anyway.
-    const auto reported = reportedToHost.load();
-    echoCandidate = reported != n ? reported : noValue;
+    const auto& before = std::exchange (stateCallStarted, false) ? reportedAtStateCall : reported;
+
+    for (size_t i = 0; i < echoCandidates.size(); ++i)
+        echoCandidates[i] = before[i] != n ? before[i] : noValue;
 }
 
-void WfDawParameter::releaseShownValue()
+void WfDawParameter::noteStateCallStarted()
+{
+    const juce::SpinLock::ScopedLockType lock (holdLock);
+    reportedAtStateCall = reported;
+    stateCallStarted = true;
+}
+
+void WfDawParameter::noteReport (float n) noexcept
+{
+    if (n != reported[0])
+        reported = { n, reported[0] };
+}
+
+void WfDawParameter::finishStateLoad()
 {
     {
         const juce::SpinLock::ScopedLockType lock (holdLock);
@@ -72,22 +91,34 @@ void WfDawParameter::releaseShownValue()
     }
 
     // The host's own change since the show goes to the registry after the load.
-    if (hostSetWhileHolding.load())
+    if (hostChangesSettled.load() < hostChangesMade.load())
         triggerAsyncUpdate();
 }
 
-void WfDawParameter::finishStateLoad()
+std::optional<float> WfDawParameter::getHostChangeOnItsWay() const
 {
-    const juce::SpinLock::ScopedLockType lock (holdLock);
+    // Settled is raised only once the registry holds the value (or a shown state has made the
+    // change void), so a save that finds nothing on its way finds the value in the registry.
+    if (hostChangesSettled.load() >= hostChangesMade.load())
+        return {};
 
-    // A newer state shown meanwhile keeps its own mark.
-    if (! holdingShownValue.load())
-        hostSetWhileHolding = false;
+    return toPlainValue (value.load());
 }
 
 juce::String WfDawParameter::getName (int) const
 {
     return *name.load();
+}
+
+float WfDawParameter::toKeptValue (float hostNumber) const
+{
+    return isDiscrete() ? normalise (range.convertFrom0to1 (hostNumber)) : hostNumber;
+}
+
+float WfDawParameter::toPlainValue (float keptValue) const
+{
+    const auto plain = range.convertFrom0to1 (keptValue);
+    return (float) (isDiscrete() ? range.snapToLegalValue (plain) : plain);
 }
 
 void WfDawParameter::setValue (float newValue)
@@ -97,69 +128,108 @@ void WfDawParameter::setValue (float newValue)
     // as the host's own. The first host change after a state was shown that hands back the
     // value reported before it is that echo: older than the state, so it is dropped, and the
     // host, whose copy it has just replaced, is told the state's value again.
-    const auto candidate = echoCandidate.exchange (noValue);
+    bool isEcho = false;
 
-    if (candidate == newValue && newValue != value.load())
+    for (auto& candidate : echoCandidates)
+        isEcho = candidate.exchange (noValue) == newValue || isEcho;
+
+    if (isEcho && newValue != value.load())
     {
         hostToBeToldAgain = true;
         triggerAsyncUpdate();
         return;
     }
 
-    const auto old = value.exchange (newValue);
+    // A number between two steps reads from now on as the step it keeps: a host that reads it
+    // back, saves and loads the state then reads the same value before and after. The host's
+    // own copy of the number (JUCE's VST3 host keeps one) is given the step too.
+    const auto kept = toKeptValue (newValue);
+    const auto old = value.exchange (kept);
 
-    if (old != newValue)
-    {
-        if (holdingShownValue.load())
-            hostSetWhileHolding = true;
+    if (old != kept)
+        ++hostChangesMade;
 
-        hostChangePending = true;
+    if (kept != newValue)
+        hostToBeToldAgain = true;
+
+    if (old != kept || kept != newValue)
         triggerAsyncUpdate();
-    }
 }
 
 void WfDawParameter::handleAsyncUpdate()
 {
     if (hostToBeToldAgain.exchange (false))
-    {
-        reportedToHost = value.load();
-        sendValueChangedMessageToListeners (value.load());
-    }
+        tellHost();
 
     // A state's value is shown: the load sets the registry, and a host change made since the
-    // show is sent again once the load has started.
-    if (holdingShownValue.load() || ! hostChangePending.exchange (false))
+    // show follows once the load is done.
+    if (holdingShownValue.load())
         return;
 
-    registry->setAutomatableValue (this, id, (float) range.convertFrom0to1 (value.load()));
+    const auto made = hostChangesMade.load();
+
+    if (hostChangesSettled.load() >= made)
+        return;
+
+    registry->setAutomatableValue (this, id, toPlainValue (value.load()));
+
+    // Raised, never lowered: a state shown meanwhile has settled everything made before it.
+    auto settled = hostChangesSettled.load();
+
+    while (settled < made && ! hostChangesSettled.compare_exchange_weak (settled, made))
+    {
+    }
+}
+
+void WfDawParameter::tellHost()
+{
+    for (;;)
+    {
+        uint64_t shows = 0;
+        float n = 0.0f;
+
+        {
+            // Taken with a show's lock, so that a show after it counts this report as one the
+            // host may hand back.
+            const juce::SpinLock::ScopedLockType lock (holdLock);
+            shows = showsMade.load();
+            n = value.load();
+            noteReport (n);
+        }
+
+        sendValueChangedMessageToListeners (n);
+
+        // A state shown while the host was being told: its value is the host's last word.
+        if (showsMade.load() == shows)
+            return;
+    }
 }
 
 void WfDawParameter::automatableParamChanged (int, float plainValue)
 {
     const auto n = normalise (plainValue);
+    uint64_t shows = 0;
 
     {
-        // News older than a state shown ahead, or than the host's own later change, would
-        // replace a newer value the host already reads.
+        // News older than a state shown ahead would replace a newer value the host already
+        // reads; the load's own news, reported now, could overtake a change the host has made
+        // since and replace it in the host's copy.
         const juce::SpinLock::ScopedLockType lock (holdLock);
 
-        if (holdingShownValue.load() || hostSetWhileHolding.load())
+        if (holdingShownValue.load())
             return;
 
+        shows = showsMade.load();
         value.store (n);
-        reportedToHost = n;
+        noteReport (n);
     }
 
     // What setValueNotifyingHost does once value holds n; its setValue is left out, since a
     // state shown in between would make it look like a change from the host.
     sendValueChangedMessageToListeners (n);
 
-    // A state shown while the host was being told: its value is the host's last word.
-    if (holdingShownValue.load())
-    {
-        reportedToHost = value.load();
-        sendValueChangedMessageToListeners (value.load());
-    }
+    if (showsMade.load() != shows)
+        tellHost();
 }
 
 void WfDawParameter::automatableParamGestureChanged (int, bool starting)

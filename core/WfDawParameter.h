@@ -2,8 +2,11 @@
 
 #include "core/WfParamsManager.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 /** Shows one automatable id to the host: host changes become registry changes (source: this
     object) on the message thread, every other change of the id is reported to the host. */
@@ -20,19 +23,25 @@ public:
     void setName (const juce::String& newName);
 
     /** Any thread: the value the host reads from now on, ahead of the registry, which a state
-        load will set on the message thread. Until releaseShownValue, the registry's news of
-        this id (older than the load) no longer reach the host, and host changes still on their
-        way to the registry are dropped; a host change made after this call wins over the load,
-        unless it only hands back what this object reported to the host before the call. */
+        load will set on the message thread. Until finishStateLoad, the registry's news of this
+        id (older than the load, or the load's own, which the host already reads) no longer
+        reach the host, and host changes still on their way to the registry are dropped; a host
+        change made after this call wins over the load, unless it only hands back what this
+        object reported to the host before the call. */
     void showValueAhead (float plainValue);
 
-    /** Message thread, as the load of the shown value starts: the load's changes reach the
-        host again, except where the host has set the value since it was shown. */
-    void releaseShownValue();
+    /** Any thread, as a host's state call comes in, before its values are shown. JUCE's VST3
+        wrapper drops what the plug-in reports while the host sets a state, so the report the
+        host may still hand back after the show is one made before this call. */
+    void noteStateCallStarted();
 
-    /** Message thread, once the load has been applied: the host's value set since the show
-        (now on its way to the registry) no longer holds the registry's news back. */
+    /** Message thread, once the newest shown state has been applied: the registry's news reach
+        the host again, and the host's value set since the show goes to the registry. */
     void finishStateLoad();
+
+    /** Any thread: the plain value the host has set that has not reached the registry yet (a
+        state saved now must hold it), or nothing. */
+    std::optional<float> getHostChangeOnItsWay() const;
 
     int getId() const noexcept { return id; }
     const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
@@ -54,6 +63,11 @@ public:
 protected:
     float normalise (double plainValue) const;
 
+    /** What a host's normalised number becomes here: on a stepped parameter the step it lands
+        on, since that is what the registry keeps, a save writes and a load restores. */
+    float toKeptValue (float hostNumber) const;
+    float toPlainValue (float keptValue) const;
+
     WfParamsManager* registry;
     const int id;
     const juce::NormalisableRange<double> range;
@@ -66,19 +80,34 @@ protected:
 private:
     void handleAsyncUpdate() override;
 
-    // Between showValueAhead and releaseShownValue. The lock orders the show against the
+    /** Message thread: tells the host the value it reads, again if a state is shown meanwhile. */
+    void tellHost();
+
+    // Between showValueAhead and finishStateLoad. The lock orders the show against the
     // message thread's decision to store a registry value; the host's setValue never takes it.
     juce::SpinLock holdLock;
     std::atomic<bool> holdingShownValue { false };
-    std::atomic<bool> hostSetWhileHolding { false };
 
-    // The host's copy of the value: what was last reported to it, and, after a show, the report
-    // the host may still hand back as its own change (never a normalised value when unset).
+    // The host's copy of the value. The last two values reported to it (with the hold lock;
+    // the last may have been dropped by a state call that had just begun), the two as a state
+    // call came in, and, after a show, the reports the host may still hand back as its own
+    // change (never a normalised value when unset).
     static constexpr float noValue = -1.0f;
-    std::atomic<float> reportedToHost { noValue };
-    std::atomic<float> echoCandidate { noValue };
+    using Reports = std::array<float, 2>;
+    Reports reported { noValue, noValue };
+    Reports reportedAtStateCall { noValue, noValue };
+    bool stateCallStarted = false;
+    std::array<std::atomic<float>, 2> echoCandidates { noValue, noValue };
     std::atomic<bool> hostToBeToldAgain { false };
-    std::atomic<bool> hostChangePending { false };
+
+    /** With the hold lock held. */
+    void noteReport (float n) noexcept;
+
+    // Host changes made and handed to the registry (or dropped as older than a shown state),
+    // counted, so that a save on another thread knows whether the registry has the host's value.
+    std::atomic<uint64_t> hostChangesMade { 0 };
+    std::atomic<uint64_t> hostChangesSettled { 0 };
+    std::atomic<uint64_t> showsMade { 0 };
 
     // Names are only ever added, so a reader holding an old pointer stays valid; a rename
     // re-uses an entry with the same text (there are just two sets of names).

@@ -3,8 +3,12 @@
 // state's values, and what the host sets after the state must win over it.
 #include "support/PluginStateFixture.h"
 
+#include <cmath>
+#include <functional>
 #include <map>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using testing::pumpMessages;
@@ -254,4 +258,171 @@ TEST_F (PluginStateHandOverTest, ofTwoStatesSetOnAHostThreadTheHostOnlyEverSeesT
 
     EXPECT_EQ (p->getParamsManager().getAutomatableValue (gainCh1), 2.0f);
     EXPECT_EQ (p->getParamsManager().getAutomatableValue (loHzCh1), 20.0f);
+}
+
+//==============================================================================
+// A host reads a parameter, saves the state, loads it again and reads the parameter once more:
+// both reads must agree, however soon after its own changes the host saves.
+
+namespace
+{
+/** A host's number for every id but "SNAPSHOT" (whose choice recalls the others), most of them
+    between the steps of the stepped ones. */
+std::vector<float> hostNumbers (int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> numbers;
+
+    for (int id = 0; id < numAutomatableParams; ++id)
+        numbers.push_back (id == snapshot ? -1.0f : random.nextFloat());
+
+    return numbers;
+}
+
+void setHostNumbers (ORNqPluginInstance& p, const std::vector<float>& numbers)
+{
+    for (int id = 0; id < numAutomatableParams; ++id)
+        if (numbers[(size_t) id] >= 0.0f)
+            p.getParameters()[id]->setValue (numbers[(size_t) id]);
+}
+
+/** Where a host's number lands on a parameter of n evenly spread steps (n < 2: not stepped),
+    worked out from the catalogue's step counts, not from the plug-in's ranges. */
+float stepOf (float number, int numSteps)
+{
+    if (numSteps < 2)
+        return number;
+
+    return (float) std::round (number * (numSteps - 1)) / (float) (numSteps - 1);
+}
+
+int stepsOf (int id)
+{
+    switch (id)
+    {
+        case engageCh1: case engageCh2: case valveEngage: case channelLinked: return 2;
+        case loHzCh1: case loHzCh2: return 4;
+        case hiBoostKHzCh1: case hiBoostKHzCh2: return 10;
+        case hiCutKHzCh1: case hiCutKHzCh2:
+        case dspHpfSlopeCh1: case dspHpfSlopeCh2: case dspLpfSlopeCh1: case dspLpfSlopeCh2: return 3;
+        case snapshot: return 32;
+        default: return 0;
+    }
+}
+} // namespace
+
+TEST_F (PluginStateHandOverTest, aStateSavedRightAfterTheHostsChangesHoldsWhatTheHostReads)
+{
+    // The message thread does not run while the host thread works: every change is still on its
+    // way when the state is saved. Run for both threads of the host.
+    for (const bool onHostThread : { true, false })
+    {
+        SCOPED_TRACE (onHostThread ? "host thread" : "message thread");
+        auto p = makeProcessor();
+        const auto numbers = hostNumbers (onHostThread ? 11 : 12);
+        std::vector<float> readBefore, readAfter;
+        juce::MemoryBlock saved;
+
+        const auto validator = [&]
+        {
+            setHostNumbers (*p, numbers);
+            saved = getState (*p);
+            readBefore = readBack (*p);
+            setState (*p, saved);
+            readAfter = readBack (*p);
+        };
+
+        if (onHostThread)
+            std::thread (validator).join();
+        else
+            validator();
+
+        pumpMessages (4);
+
+        for (int id = 0; id < numAutomatableParams; ++id)
+        {
+            if (id == snapshot)
+                continue;
+
+            SCOPED_TRACE ("id " + std::to_string (id));
+            const auto number = numbers[(size_t) id];
+
+            // A stepped parameter shows the step it keeps from the moment the host sets it.
+            if (stepsOf (id) >= 2)
+                EXPECT_NEAR (readBefore[(size_t) id], stepOf (number, stepsOf (id)), 1.0e-6f);
+
+            EXPECT_NEAR (readAfter[(size_t) id], readBefore[(size_t) id], stepsOf (id) >= 2 ? 1.0e-6f : 0.05f);
+            EXPECT_NEAR (readBack (*p)[(size_t) id], readAfter[(size_t) id], 1.0e-6f) << "once the message thread has run";
+        }
+    }
+}
+
+TEST_F (PluginStateHandOverTest, aStateSavedWhileAnotherWaitsHoldsTheHostsLaterChanges)
+{
+    // The host sets a state, then changes a few values, then saves before the message thread has
+    // applied that state: the save holds the state with the host's later values.
+    const auto state = makeState();
+    auto p = makeProcessor();
+    juce::MemoryBlock saved;
+    std::vector<float> readBefore;
+
+    std::thread host ([&]
+    {
+        setState (*p, state);
+        p->getParameters()[gainCh1]->setValue (0.25f);     // -4 dB
+        p->getParameters()[engageCh2]->setValue (0.3f);    // OFF
+        p->getParameters()[hiCutKHzCh2]->setValue (0.8f);  // 20k
+        saved = getState (*p);
+        readBefore = readBack (*p);
+    });
+    host.join();
+    pumpMessages (4);
+
+    const auto restored = makeProcessor();
+    setState (*restored, saved);
+    pumpMessages (2);
+
+    EXPECT_EQ (readBack (*restored), readBefore);
+    EXPECT_EQ (restored->getParamsManager().getAutomatableValue (gainCh1), -4.0f);
+    EXPECT_EQ (restored->getParamsManager().getAutomatableValue (engageCh2), 0.0f);
+    EXPECT_EQ (restored->getParamsManager().getAutomatableValue (hiCutKHzCh2), 20000.0f);
+
+    // The rest is the waiting state's.
+    for (const auto& [id, value] : loaded)
+        if (id != gainCh1)
+            EXPECT_EQ (restored->getParamsManager().getAutomatableValue (id), value) << "id " << id;
+}
+
+TEST_F (PluginStateHandOverTest, aHostChangeMadeWhileTheStateIsBeingAppliedIsKept)
+{
+    // The host sets "GAIN (CH1)" after the state call returned, at the moment the message
+    // thread is applying the state's first values: the change is newer than the state.
+    const auto state = makeState();
+    auto p = makeProcessor();
+    auto& pm = p->getParamsManager();
+
+    struct HostMidLoad : WfParamsManager::AutomatableParamListener
+    {
+        std::function<void()> onEngage;
+        void automatableParamChanged (int, float) override
+        {
+            if (onEngage != nullptr)
+                std::exchange (onEngage, nullptr)();
+        }
+    } hostMidLoad;
+
+    pm.addAutomatableParamListener (&hostMidLoad, engageCh1, true);
+    hostMidLoad.onEngage = [&] { std::thread ([&] { p->getParameters()[gainCh1]->setValue (0.25f); }).join(); }; // -4 dB
+
+    std::thread ([&] { setState (*p, state); }).join();
+    pumpMessages (4);
+    pm.removeAutomatableParamListener (&hostMidLoad, engageCh1);
+
+    EXPECT_EQ (hostMidLoad.onEngage, nullptr) << "the load set ENGAGE (CH1)";
+    EXPECT_EQ (p->getParameters()[gainCh1]->getValue(), 0.25f);
+    EXPECT_EQ (pm.getAutomatableValue (gainCh1), -4.0f);
+
+    // The rest is the state's.
+    EXPECT_EQ (pm.getAutomatableValue (gainCh2), -4.0f);
+    EXPECT_EQ (pm.getAutomatableValue (loHzCh1), 60.0f);
 }

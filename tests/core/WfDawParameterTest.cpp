@@ -269,20 +269,21 @@ TEST_F (HostParameterTest, aValueShownAheadOfALoadHoldsUntilTheLoadAndLosesOnlyT
     ASSERT_EQ (registry.sets.size(), 1u);
 
     // The host sets hpfCh2 after the show: the load's own change of it gives way, and the host's
-    // value reaches the registry once the load has started.
+    // value reaches the registry once the load is done.
     std::thread hostThread ([hpfCh2] { hpfCh2->setValue (0.75f); });
     hostThread.join();
     testing::pumpMessages (2);
     EXPECT_EQ (registry.sets.size(), 1u);
 
-    hpfCh1->releaseShownValue();
-    hpfCh2->releaseShownValue();
+    // The load tells the host nothing: it reads the state's values already, and a report now
+    // could overtake a change the host makes meanwhile.
     registry.setAutomatableValue (&control, hpfCh1->getId(), 260.0f);
     registry.setAutomatableValue (&control, hpfCh2->getId(), 140.0f);
     hpfCh1->finishStateLoad();
     hpfCh2->finishStateLoad();
 
-    EXPECT_EQ (host.values, std::vector<float> { 0.5f });
+    EXPECT_TRUE (host.values.empty());
+    EXPECT_EQ (hpfCh1->getValue(), 0.5f);
     EXPECT_EQ (hpfCh2->getValue(), 0.75f);
 
     testing::pumpMessages (2);
@@ -294,7 +295,7 @@ TEST_F (HostParameterTest, aValueShownAheadOfALoadHoldsUntilTheLoadAndLosesOnlyT
     // After the load everything is as before: the registry's news reach the host.
     registry.setAutomatableValue (&control, hpfCh2->getId(), 20.0f);
     EXPECT_EQ (hpfCh2->getValue(), 0.0f);
-    EXPECT_EQ (host.values, (std::vector<float> { 0.5f, 0.0f }));
+    EXPECT_EQ (host.values, std::vector<float> { 0.0f });
 }
 
 TEST_F (HostParameterTest, theHostHandingBackAReportFromBeforeAStateNeverReplacesTheState)
@@ -323,9 +324,6 @@ TEST_F (HostParameterTest, theHostHandingBackAReportFromBeforeAStateNeverReplace
     EXPECT_EQ (host.values, (std::vector<float> { 1.0f, 1.0f, 0.5f }));
 
     // The load; the second echo only comes now.
-    for (auto* parameter : { early, late })
-        parameter->releaseShownValue();
-
     registry.setAutomatableValue (&control, early->getId(), 260.0f);
     registry.setAutomatableValue (&control, late->getId(), 140.0f);
 
@@ -349,6 +347,146 @@ TEST_F (HostParameterTest, theHostHandingBackAReportFromBeforeAStateNeverReplace
     EXPECT_EQ (late->getValue(), 1.0f);
     EXPECT_EQ (registry.getAutomatableValue (late->getId()), 500.0f);
     EXPECT_EQ (registry.sets.back().source, testing::asListener (late));
+}
+
+TEST_F (HostParameterTest, aReportTheHostsStateCallDroppedDoesNotHideTheOneItHandsBack)
+{
+    // JUCE's VST3 wrapper drops what the plug-in reports while the host sets a state; the host
+    // then hands back the report before, which is older than the state, not the dropped one.
+    // The HPF range is linear over 20..500 Hz: p is (p - 20) / 480.
+    const auto range = getAutomatableRange (dspHpfFrequencyCh1, false);
+    auto* rightBefore = attachPlain (range, 20.0f); // the dropped report came just before the call
+    auto* during = attachPlain (range, 20.0f);      // it came while the call was under way
+    WfParamsManager::AutomatableParamListener control;
+
+    registry.setAutomatableValue (&control, rightBefore->getId(), 500.0f); // reaches the host
+    registry.setAutomatableValue (&control, during->getId(), 500.0f);      // reaches the host
+    registry.setAutomatableValue (&control, rightBefore->getId(), 260.0f); // dropped
+
+    for (auto* parameter : { rightBefore, during })
+        parameter->noteStateCallStarted();
+
+    registry.setAutomatableValue (&control, during->getId(), 260.0f); // dropped
+
+    // The state holds 260 Hz for both; the host hands back its 500 Hz.
+    for (auto* parameter : { rightBefore, during })
+        parameter->showValueAhead (260.0f);
+
+    std::thread echoes ([rightBefore, during] { rightBefore->setValue (1.0f); during->setValue (1.0f); });
+    echoes.join();
+
+    for (auto* parameter : { rightBefore, during })
+        parameter->finishStateLoad();
+
+    testing::pumpMessages (2);
+
+    for (auto* parameter : { rightBefore, during })
+    {
+        EXPECT_EQ (parameter->getValue(), 0.5f);
+        EXPECT_EQ (registry.getAutomatableValue (parameter->getId()), 260.0f);
+        EXPECT_EQ (registry.sets.back().source, &control) << "no echo reached the registry";
+    }
+
+    // And each is told the state's value again.
+    EXPECT_EQ (std::vector<float> (host.values.end() - 2, host.values.end()), (std::vector<float> { 0.5f, 0.5f }));
+}
+
+TEST_F (HostParameterTest, aSteppedParameterReadsAtOnceTheStepTheHostsNumberLandsOn)
+{
+    // What the registry keeps, a save writes and a load restores is the step: the host reads it
+    // from the moment it sets a number between two steps, and is told it where its own copy
+    // holds the number. Steps and plain values worked out from the labels, by hand.
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<WfDawParameter> (WfParamsManager*, int)> make;
+        float hostNumber;
+        float step;
+        float plain;
+    };
+
+    const auto onOff = [] (WfParamsManager* r, int id) { return std::make_unique<WfDawParameterBool> (r, id, "ENGAGE", true, ""); };
+    const auto snapshotChoice = [] (WfParamsManager* r, int id)
+    { return std::make_unique<WfSnapshotParameter> (r, id, "SNAPSHOT", getChoiceLabels (snapshot), 0.0f, ""); };
+    const auto hiCutKHz = [] (WfParamsManager* r, int id)
+    { return makeRangedChoiceParameter (r, id, "HI CUT KHz", getAutomatableRange (hiCutKHzCh1, false), 5000.0f, getChoiceLabels (hiCutKHzCh1), ""); };
+    const auto knob = [] (WfParamsManager* r, int id)
+    { return std::make_unique<WfDawParameter> (r, id, "LO BOOST", getAutomatableRange (loBoostCh1, true), 0.0f, ""); };
+
+    const Case cases[] = {
+        { "on/off above the middle", onOff, 0.64f, 1.0f, 1.0f },
+        { "on/off near off", onOff, 0.04f, 0.0f, 0.0f },
+        { "on/off on a step", onOff, 0.0f, 0.0f, 0.0f },
+        { "snapshot half way: 15.5 rounds up to the 17th", snapshotChoice, 0.5f, 16.0f / 31.0f, 16.0f },
+        { "HI CUT KHz just past 10k", hiCutKHz, 0.3f, 0.5f, 10000.0f },
+        { "HI CUT KHz near 20k", hiCutKHz, 0.9f, 1.0f, 20000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.values.clear();
+        registry.sets.clear();
+
+        auto* parameter = attach (c.make (&registry, nextId()));
+        parameter->setValue (c.hostNumber);
+        EXPECT_EQ (parameter->getValue(), c.step);
+
+        testing::pumpMessages (2);
+
+        // The registry has the step, as the host parameter's own change.
+        const auto changed = c.step != parameter->getDefaultValue();
+        ASSERT_EQ (registry.sets.size(), changed ? 1u : 0u);
+        EXPECT_EQ (registry.getAutomatableValue (parameter->getId()), c.plain);
+
+        // Told only where the host's number was not a step.
+        EXPECT_EQ (host.values, c.step != c.hostNumber ? std::vector<float> { c.step } : std::vector<float> {});
+        EXPECT_EQ (parameter->getValue(), c.step);
+    }
+
+    // A knob is no stepped parameter to the host: its number stays as the host set it.
+    host.values.clear();
+    auto* loBoost = attach (knob (&registry, nextId()));
+    loBoost->setValue (0.55f);
+    testing::pumpMessages (2);
+    EXPECT_EQ (loBoost->getValue(), 0.55f);
+    EXPECT_TRUE (host.values.empty());
+}
+
+TEST_F (HostParameterTest, aHostChangeIsOnItsWayUntilTheRegistryHasIt)
+{
+    // A save on another thread must hold what the host reads: the HPF range is linear over
+    // 20..500 Hz, so the host's 0.5 is 260 Hz.
+    auto* hpf = attachPlain (getAutomatableRange (dspHpfFrequencyCh1, false), 20.0f);
+    const int id = hpf->getId();
+    EXPECT_FALSE (hpf->getHostChangeOnItsWay().has_value());
+
+    std::thread ([hpf] { hpf->setValue (0.5f); }).join();
+    ASSERT_TRUE (hpf->getHostChangeOnItsWay().has_value());
+    EXPECT_FLOAT_EQ (*hpf->getHostChangeOnItsWay(), 260.0f);
+
+    testing::pumpMessages (2);
+    EXPECT_FALSE (hpf->getHostChangeOnItsWay().has_value());
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (id), 260.0f);
+
+    // A state shown ahead makes an older change void; one made after the show waits for the
+    // load, and reaches the registry once it is done.
+    std::thread ([hpf] { hpf->setValue (0.25f); hpf->showValueAhead (500.0f); }).join();
+    EXPECT_FALSE (hpf->getHostChangeOnItsWay().has_value());
+
+    std::thread ([hpf] { hpf->setValue (0.75f); }).join();
+    testing::pumpMessages (2);
+    ASSERT_TRUE (hpf->getHostChangeOnItsWay().has_value());
+    EXPECT_FLOAT_EQ (*hpf->getHostChangeOnItsWay(), 380.0f);
+
+    registry.setAutomatableValue (nullptr, id, 500.0f); // the load
+    hpf->finishStateLoad();
+    EXPECT_TRUE (hpf->getHostChangeOnItsWay().has_value());
+
+    testing::pumpMessages (2);
+    EXPECT_FALSE (hpf->getHostChangeOnItsWay().has_value());
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (id), 380.0f);
+    EXPECT_EQ (hpf->getValue(), 0.75f);
 }
 
 //==============================================================================

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -318,6 +319,64 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples)
                                          + 0.1f * (random.nextFloat() - 0.5f));
 
     return signal;
+}
+
+/** Runs a state call where a validator makes it: through VST3 on the host's message thread
+    (the test's own, which runs its loop meanwhile), through VST2 on the validator's thread. */
+void callForState (bool isVst3, const std::function<void()>& call)
+{
+    if (! isVst3)
+    {
+        call();
+        return;
+    }
+
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync ([&] { call(); done.signal(); });
+    done.wait();
+}
+
+juce::MemoryBlock getStateAsValidator (juce::AudioPluginInstance& instance, bool isVst3)
+{
+    juce::MemoryBlock state;
+    callForState (isVst3, [&] { instance.getStateInformation (state); });
+    return state;
+}
+
+void setStateAsValidator (juce::AudioPluginInstance& instance, bool isVst3, const juce::MemoryBlock& state)
+{
+    callForState (isVst3, [&] { instance.setStateInformation (state.getData(), (int) state.getSize()); });
+}
+
+/** Runs a validator on a thread of its own while this thread runs the host's message loop. */
+void runValidator (const std::function<void()>& validator)
+{
+    std::atomic<bool> finished { false };
+    std::thread thread ([&] { validator(); finished = true; });
+
+    while (! finished.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    thread.join();
+}
+
+std::vector<float> readParameters (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+
+    for (int id = 0; id < numAutomatable; ++id)
+        values.push_back (instance.getParameters()[id]->getValue());
+
+    return values;
+}
+
+/** Where a host's number lands on a parameter of n evenly spread steps (0: not stepped). */
+float stepOf (float number, int numSteps)
+{
+    if (numSteps < 2)
+        return number;
+
+    return (float) std::round (number * (numSteps - 1)) / (float) (numSteps - 1);
 }
 
 //==============================================================================
@@ -796,6 +855,202 @@ TEST_P (ModuleTest, StateSetOnAThreadOfTheHostsIsReadBackAtOnce)
     for (int id = 0; id < numAutomatable; ++id)
         EXPECT_NEAR (values[(size_t) id], expected[(size_t) id], 1.0e-5f) << "id " << id << " of the state saved again";
 }
+
+TEST_P (ModuleTest, WhatTheHostReadsBeforeASaveItReadsAfterTheLoad)
+{
+    // A validator's parameter checks leave every parameter where they set it, most of the stepped
+    // ones between two steps; its state check then saves at once, reads a parameter, loads the
+    // state and reads it again. "SNAPSHOT" is left where it is: choosing one recalls the other
+    // parameters a moment later, which is what it is for.
+    const auto isVst3 = GetParam().isVst3;
+    const auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_GE (instance->getParameters().size(), numAutomatable);
+
+    // A number for every parameter but "SNAPSHOT" (left at -1), set as the validator does.
+    const auto randomNumbers = [] (int seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> numbers;
+
+        for (int id = 0; id < numAutomatable; ++id)
+            numbers.push_back (id == snapshotId ? -1.0f : random.nextFloat());
+
+        return numbers;
+    };
+
+    const auto setNumbers = [&] (const std::vector<float>& numbers)
+    {
+        for (int id = 0; id < numAutomatable; ++id)
+            if (numbers[(size_t) id] >= 0.0f)
+                instance->getParameters()[id]->setValue (numbers[(size_t) id]);
+    };
+
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        const auto numbers = randomNumbers (seed);
+        std::vector<float> before, after;
+
+        runValidator ([&]
+        {
+            setNumbers (numbers);
+            const auto saved = getStateAsValidator (*instance, isVst3);
+            before = readParameters (*instance);
+            setStateAsValidator (*instance, isVst3, saved);
+            after = readParameters (*instance);
+        });
+
+        for (int id = 0; id < numAutomatable; ++id)
+        {
+            if (id == snapshotId)
+                continue;
+
+            SCOPED_TRACE (std::string (expectedParameters[id].name));
+            const auto steps = expectedParameters[id].texts.numSteps;
+            const auto kept = stepOf (numbers[(size_t) id], steps);
+
+            // A knob snaps to its nearest detent, less than 0.05 away; a stepped parameter keeps its
+            // step. JUCE's VST3 host reads its own copy of what it set until the plug-in tells it
+            // the step from its message thread, so through VST3 only the load is checked at once.
+            EXPECT_NEAR (after[(size_t) id], kept, steps > 0 ? 1.0e-6f : 0.05f) << "after the load";
+
+            if (! isVst3)
+            {
+                EXPECT_NEAR (before[(size_t) id], kept, 1.0e-6f) << "before the save";
+                EXPECT_NEAR (after[(size_t) id], before[(size_t) id], 0.1f);
+            }
+        }
+    }
+
+    // The host's own copy follows the step once the plug-in's message thread has told it.
+    const auto numbers = randomNumbers (99);
+    runValidator ([&] { setNumbers (numbers); });
+
+    const auto showsSteps = [&]
+    {
+        const auto values = readParameters (*instance);
+
+        for (int id = 0; id < numAutomatable; ++id)
+            if (id != snapshotId && values[(size_t) id] != stepOf (numbers[(size_t) id], expectedParameters[id].texts.numSteps))
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (testing::pumpUntil (showsSteps, settleTimeoutMs));
+}
+
+//==============================================================================
+// A strict validator's two state checks, back to back and seed after seed on one instance, as
+// it repeats them. Its own thread sets and reads the parameters; it saves and loads the state on
+// the host's message thread through VST3 and on its own thread through VST2.
+class ValidatorStateTest : public ::testing::TestWithParam<std::tuple<ModuleUnderTest, bool>>
+{
+protected:
+    static constexpr int numSeeds = 100;
+    static constexpr float tolerance = 0.1f;
+
+    bool isVst3() const { return std::get<0> (GetParam()).isVst3; }
+    bool linked() const { return std::get<1> (GetParam()); }
+
+    struct Failure
+    {
+        int seed;
+        char check;
+        int id;
+        float before, after;
+    };
+
+    void expectWithinTolerance (int seed, char check, int id, float before, float after)
+    {
+        if (! (std::abs (after - before) <= tolerance))
+            failures.push_back ({ seed, check, id, before, after });
+    }
+
+    /** Check A: every parameter set at random, then the state saved just before loaded. */
+    void checkA (juce::AudioPluginInstance& instance, juce::Random& random, int seed)
+    {
+        const auto state = getStateAsValidator (instance, isVst3());
+        const auto before = readParameters (instance);
+
+        for (int id = 0; id < numAutomatable; ++id)
+            instance.getParameters()[id]->setValue (random.nextFloat());
+
+        setStateAsValidator (instance, isVst3(), state);
+        const auto after = readParameters (instance);
+
+        for (int id = 0; id < numAutomatable; ++id)
+            expectWithinTolerance (seed, 'A', id, before[(size_t) id], after[(size_t) id]);
+    }
+
+    /** Check B: the state saved once; then each parameter in turn read, set at random, the
+        state loaded and the parameter read again. */
+    void checkB (juce::AudioPluginInstance& instance, juce::Random& random, int seed)
+    {
+        const auto state = getStateAsValidator (instance, isVst3());
+
+        for (int id = 0; id < numAutomatable; ++id)
+        {
+            auto& parameter = *instance.getParameters()[id];
+            const auto before = parameter.getValue();
+            parameter.setValue (random.nextFloat());
+            setStateAsValidator (instance, isVst3(), state);
+            expectWithinTolerance (seed, 'B', id, before, parameter.getValue());
+        }
+    }
+
+    std::vector<Failure> failures;
+};
+
+TEST_P (ValidatorStateTest, TheStateLoadedLastWinsSeedAfterSeed)
+{
+    const auto& module = std::get<0> (GetParam());
+    juce::OwnedArray<juce::PluginDescription> found;
+    const auto format = module.createFormat();
+    format->findAllTypesForFile (found, module.path);
+    ASSERT_EQ (found.size(), 1) << "no single plug-in in " << module.path;
+
+    juce::String error;
+    const auto instance = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_GE (instance->getParameters().size(), numAutomatable);
+
+    // The link is on in a new instance. Whichever it is, every state saved from now on holds it,
+    // and every check ends by loading such a state.
+    constexpr int channelLinkedId = 30;
+    instance->getParameters()[channelLinkedId]->setValueNotifyingHost (linked() ? 1.0f : 0.0f);
+    ASSERT_TRUE (testing::pumpUntil ([&]
+    {
+        const auto saved = ownState (*instance, isVst3());
+        const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+        const auto value = tree.getChildWithName ("SNAPSHOT").getChild (channelLinkedId).getProperty ("VALUE");
+        return ! value.isVoid() && (double) value == (linked() ? 1.0 : 0.0);
+    }, settleTimeoutMs));
+
+    runValidator ([&]
+    {
+        for (int seed = 1; seed <= numSeeds; ++seed)
+        {
+            juce::Random random (seed);
+            checkA (*instance, random, seed);
+            checkB (*instance, random, seed);
+        }
+    });
+
+    for (size_t i = 0; i < std::min<size_t> (failures.size(), 10); ++i)
+        ADD_FAILURE() << "seed " << failures[i].seed << ", check " << failures[i].check << ", \""
+                      << expectedParameters[failures[i].id].name << "\": " << failures[i].before << " before, "
+                      << failures[i].after << " after the load";
+
+    EXPECT_EQ (failures.size(), 0u) << "reads that differ by more than " << tolerance;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ValidatorStateTest, ::testing::Combine (::testing::ValuesIn (modulesUnderTest), ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<std::tuple<ModuleUnderTest, bool>>& test)
+                          {
+                              return std::string (std::get<0> (test.param).label) + (std::get<1> (test.param) ? "_Linked" : "_Unlinked");
+                          });
 
 TEST_P (ModuleTest, WritesTheFactoryPresetsWhenCreated)
 {
