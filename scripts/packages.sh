@@ -1,6 +1,6 @@
 # Debian 12 packages of the build (sourced by install.sh and test.sh).
 WFVORN_BUILD_PACKAGES=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache lld
     juce-modules-source fst-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libasound2-dev

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,15 +27,202 @@ void tolerateXErrors()
         if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (library, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
 }
-} // namespace
 
 // JUCE runs headless: the test thread is the message thread, and tests that need
 // asynchronous behaviour pump its loop (see MessagePump.h). Windows and the display refresh
 // run under Xvfb.
-int main (int argc, char** argv)
+int runSelectedTests()
 {
-    ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     tolerateXErrors();
     return RUN_ALL_TESTS();
+}
+
+//==============================================================================
+// --one-process-per-test: the process does its start-up once (loading, static initialisation,
+// the sanitizer runtime, reading the test list), then runs every selected test in a child
+// forked from that state. Each child starts JUCE, runs its one test and exits, leak check
+// included, so no test sees another's singletons, caches, files or leaks. The parent starts
+// nothing of JUCE's: no message queue, no X connection and no thread exists to be shared
+// with, or lost in, a child.
+
+/** gtest's pattern rule: '*' matches any run of characters, '?' any one character. */
+bool matchesPattern (const char* pattern, const char* text)
+{
+    for (;;)
+    {
+        switch (*pattern)
+        {
+            case '\0': return *text == '\0';
+            case '?':
+                if (*text == '\0')
+                    return false;
+                ++pattern;
+                ++text;
+                break;
+            case '*':
+                for (const char* rest = text;; ++rest)
+                {
+                    if (matchesPattern (pattern + 1, rest))
+                        return true;
+                    if (*rest == '\0')
+                        return false;
+                }
+            default:
+                if (*pattern != *text)
+                    return false;
+                ++pattern;
+                ++text;
+        }
+    }
+}
+
+bool matchesAny (const std::string& patterns, const std::string& name)
+{
+    std::size_t start = 0;
+
+    for (;;)
+    {
+        const auto end = patterns.find (':', start);
+        if (matchesPattern (patterns.substr (start, end - start).c_str(), name.c_str()))
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+/** The gtest filter's rule: "POSITIVE[-NEGATIVE]", each a ':'-separated list of patterns. */
+bool filterSelects (const std::string& filter, const std::string& name)
+{
+    const auto dash = filter.find ('-');
+    auto positive = filter.substr (0, dash);
+    if (positive.empty())
+        positive = "*";
+
+    if (! matchesAny (positive, name))
+        return false;
+
+    return dash == std::string::npos || ! matchesAny (filter.substr (dash + 1), name);
+}
+
+std::vector<std::string> selectedTestNames()
+{
+    const std::string filter = GTEST_FLAG_GET (filter);
+    const bool alsoDisabled = GTEST_FLAG_GET (also_run_disabled_tests);
+    auto& unitTest = *::testing::UnitTest::GetInstance();
+
+    std::vector<std::string> names;
+
+    for (int s = 0; s < unitTest.total_test_suite_count(); ++s)
+    {
+        const auto& suite = *unitTest.GetTestSuite (s);
+
+        for (int t = 0; t < suite.total_test_count(); ++t)
+        {
+            const auto& info = *suite.GetTestInfo (t);
+            const std::string suiteName = info.test_suite_name();
+            const std::string testName = info.name();
+            const auto name = suiteName + "." + testName;
+            const bool disabled = suiteName.rfind ("DISABLED_", 0) == 0 || testName.rfind ("DISABLED_", 0) == 0;
+
+            if ((alsoDisabled || ! disabled) && filterSelects (filter, name))
+                names.push_back (name);
+        }
+    }
+
+    return names;
+}
+
+/** Why a child that ran one test did not pass, or an empty string when it passed. */
+std::string failureOf (int status)
+{
+    if (WIFSIGNALED (status))
+    {
+        const int signal = WTERMSIG (status);
+        return "ended by signal " + std::to_string (signal) + " (" + strsignal (signal) + ")";
+    }
+
+    if (! WIFEXITED (status))
+        return "ended in an unknown way (status " + std::to_string (status) + ")";
+
+    switch (const int code = WEXITSTATUS (status))
+    {
+        case 0: return {};
+        case 1: return "failed (exit code 1: a failed expectation or a sanitizer report)";
+        case 23: return "the leak check found leaks (exit code 23)";
+        default: return "exit code " + std::to_string (code);
+    }
+}
+
+int runEachTestInItsOwnProcess()
+{
+    const auto names = selectedTestNames();
+    std::vector<std::pair<std::string, std::string>> failures;
+
+    for (const auto& name : names)
+    {
+        std::cout.flush();
+        std::fflush (nullptr);
+
+        const pid_t child = ::fork();
+
+        if (child < 0)
+        {
+            failures.emplace_back (name, std::string ("could not start its process: ") + std::strerror (errno));
+            continue;
+        }
+
+        if (child == 0)
+        {
+            GTEST_FLAG_SET (filter, name);
+            std::exit (runSelectedTests());
+        }
+
+        int status = 0;
+        while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+
+        if (auto failure = failureOf (status); ! failure.empty())
+            failures.emplace_back (name, failure);
+    }
+
+    const auto passed = names.size() - failures.size();
+    std::cout << "\n[==========] " << names.size() << " tests, each in its own process\n";
+
+    for (const auto& [name, failure] : failures)
+        std::cout << "[  FAILED  ] " << name << ": " << failure << "\n";
+
+    std::cout << passed << " passed, " << failures.size() << " failed" << std::endl;
+    return failures.empty() && ! names.empty() ? 0 : 1;
+}
+
+bool takeFlag (int& argc, char** argv, const char* flag)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], flag) == 0)
+        {
+            for (int j = i; j < argc; ++j)
+                argv[j] = argv[j + 1];
+
+            --argc;
+            return true;
+        }
+    }
+
+    return false;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const bool oneProcessPerTest = takeFlag (argc, argv, "--one-process-per-test");
+    ::testing::InitGoogleTest (&argc, argv);
+
+    if (oneProcessPerTest && ! GTEST_FLAG_GET (list_tests))
+        return runEachTestInItsOwnProcess();
+
+    return runSelectedTests();
 }
