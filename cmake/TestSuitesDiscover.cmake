@@ -1,6 +1,8 @@
 # Run by CTest through the include file that wfvorn_add_test_suites() writes: lists the tests of
 # WFVORN_EXECUTABLE and writes WFVORN_TESTS_FILE with one add_test() per suite or part of one.
 
+cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
+
 execute_process(
     COMMAND "${WFVORN_EXECUTABLE}" --gtest_list_tests
     OUTPUT_VARIABLE listing

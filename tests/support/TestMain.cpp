@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/lsan_interface.h>
+#endif
+
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +159,22 @@ std::string failureOf (int status)
     }
 }
 
+/** Under AddressSanitizer most of a child's exit is spent unregistering the instrumented
+    globals one by one as the static destructors run: check for leaks now (a leak ends the
+    process with the sanitizer's exit code, as at a normal exit) and end without them. Under
+    other sanitizers the normal exit does the checking, so it runs. */
+int endChild (int result)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+    std::cout.flush();
+    std::fflush (nullptr);
+    ::_exit (result);
+#else
+    return result;
+#endif
+}
+
 int runEachTestInItsOwnProcess()
 {
     const auto names = selectedTestNames();
@@ -176,7 +196,7 @@ int runEachTestInItsOwnProcess()
         if (child == 0)
         {
             GTEST_FLAG_SET (filter, name);
-            std::exit (runSelectedTests());
+            std::exit (endChild (runSelectedTests()));
         }
 
         int status = 0;
