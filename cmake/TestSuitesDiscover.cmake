@@ -1,6 +1,7 @@
 # Run by CTest through the include file that wfvorn_add_test_suites() writes: lists the tests of
 # WFVORN_EXECUTABLE and writes WFVORN_TESTS_FILE with one add_test() per suite or part of one.
 
+cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
 
 execute_process(
@@ -78,3 +79,4 @@ foreach(suite IN LISTS suites)
 endforeach()
 
 file(WRITE "${WFVORN_TESTS_FILE}" "${out}")
+cmake_policy(POP)
