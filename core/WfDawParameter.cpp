@@ -234,10 +234,21 @@ void WfDawParameter::automatableParamChanged (int, float plainValue)
 
 void WfDawParameter::automatableParamGestureChanged (int, bool starting)
 {
+    // A load of a state the host set is no news to the host: like its values, the gestures
+    // around them stay here. (The host may still be inside its state call on its own thread,
+    // and JUCE's VST3 wrapper reads its flag for that call unguarded when a gesture begins.)
     if (starting)
+    {
+        if (holdingShownValue.load())
+            return;
+
+        gestureOpenWithHost = true;
         beginChangeGesture();
-    else
+    }
+    else if (std::exchange (gestureOpenWithHost, false))
+    {
         endChangeGesture();
+    }
 }
 
 juce::String WfDawParameter::getText (float normalisedValue, int) const

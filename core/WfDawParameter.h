@@ -100,6 +100,10 @@ private:
     std::array<std::atomic<float>, 2> echoCandidates { noValue, noValue };
     std::atomic<bool> hostToBeToldAgain { false };
 
+    // Message thread: the registry's gesture of this id has been opened with the host (the
+    // registry nests its sources' gestures into one).
+    bool gestureOpenWithHost = false;
+
     /** With the hold lock held. */
     void noteReport (float n) noexcept;
 

@@ -6,8 +6,13 @@
 #include "controls/ValueTextParser.h"
 #include "core/ORNqParamCatalogue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#include <stdlib.h>
 
 namespace
 {
@@ -18,6 +23,108 @@ int designRound (float x)
 }
 
 const char* const encoderNames[] = { "Lo Boost", "Lo Cut", "Hi Boost Curve", "Hi Boost", "Hi Cut", "Gain" };
+
+/** Successive values of the C library's rand, as many calls of it would give them, and leaving
+    the process's generator exactly where those calls would have.
+
+    glibc's rand is random(): an additive generator, x[k] = x[k-31] + x[k-3] over a table of 31
+    words, each draw being the new word shifted right by one, with a lock taken on every call.
+    For the millions of draws of a texture the lock dominates, so the table is copied out of the
+    process's generator, advanced here without it, and copied back when done. setstate hands out
+    the generator's table (its first word holding the read position) when it is parked on another
+    one for a moment. A generator of another kind (initstate with another size) and other C
+    libraries are simply called once per value. */
+class RandDraws
+{
+public:
+    RandDraws()
+    {
+#if defined(__GLIBC__)
+        // The live table, with its read position saved in its first word by the parking.
+        table = reinterpret_cast<std::int32_t*> (setstate (reinterpret_cast<char*> (parking)));
+        setstate (reinterpret_cast<char*> (table));
+
+        if (table == nullptr || table[0] % maxTypes != type3)
+        {
+            table = nullptr;
+            return;
+        }
+
+        // Oldest word first: the one the next draw replaces, then round the ring.
+        const auto front = (table[0] / maxTypes + separation) % degree;
+
+        for (int j = 0; j < degree; ++j)
+            words[(size_t) j] = (std::uint32_t) table[1 + (front + j) % degree];
+
+        position = front;
+#endif
+    }
+
+    ~RandDraws()
+    {
+#if defined(__GLIBC__)
+        if (table == nullptr)
+            return;
+
+        const auto live = reinterpret_cast<std::int32_t*> (setstate (reinterpret_cast<char*> (parking)));
+
+        if (live == table) // else someone replaced the generator meanwhile: leave theirs alone
+        {
+            for (int j = 0; j < degree; ++j)
+                table[1 + (position + j) % degree] = (std::int32_t) words[(size_t) j];
+
+            table[0] = maxTypes * ((position + degree - separation) % degree) + type3;
+        }
+
+        setstate (reinterpret_cast<char*> (live));
+#endif
+    }
+
+    RandDraws (const RandDraws&) = delete;
+    RandDraws& operator= (const RandDraws&) = delete;
+
+    void next (int* destination, size_t count)
+    {
+#if defined(__GLIBC__)
+        if (table != nullptr)
+        {
+            // words holds the last 31 words, oldest first; the new ones follow them. The three
+            // newest stay in registers: a word is needed three draws after it is made, too soon
+            // to read it back from memory without a stall.
+            words.resize ((size_t) degree + count);
+            auto* word = words.data();
+            auto back3 = word[degree - 3], back2 = word[degree - 2], back1 = word[degree - 1];
+
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto made = word[i] + back3;
+                word[i + (size_t) degree] = made;
+                destination[i] = (int) (made >> 1);
+                back3 = back2;
+                back2 = back1;
+                back1 = made;
+            }
+
+            std::copy (words.end() - degree, words.end(), words.begin());
+            words.resize ((size_t) degree);
+            position = (int) (((size_t) position + count) % (size_t) degree);
+            return;
+        }
+#endif
+        for (size_t i = 0; i < count; ++i)
+            destination[i] = std::rand();
+    }
+
+private:
+#if defined(__GLIBC__)
+    static constexpr int maxTypes = 5, type3 = 3, degree = 31, separation = 3;
+
+    std::int32_t parking[2] = { 0, 1 }; // a TYPE_0 state, for the moment the generator is parked
+    std::int32_t* table = nullptr;
+    std::vector<std::uint32_t> words = std::vector<std::uint32_t> ((size_t) degree);
+    int position = 0; // ring index of the oldest word
+#endif
+};
 } // namespace
 
 //==============================================================================
@@ -231,33 +338,51 @@ juce::Image MainView::getOrCreateBackgroundTexture (int width, int height)
     if (image.isValid() || width <= 0 || height <= 0)
         return image;
 
-    image = juce::Image (juce::Image::ARGB, width, height, true);
-
-    {
-        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < height; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                const auto r1 = std::rand();
-                const auto r2 = std::rand();
-                const auto r3 = std::rand();
-                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) (59 - r1 % 25), (juce::uint8) (75 - r2 % 25), (juce::uint8) (96 - r3 % 25)));
-            }
-        }
-    }
-
-    {
-        juce::Graphics g (image);
-        juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, 0.0f,
-                                    juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, (float) height, false);
-        sheen.addColour (0.5, juce::Colour (0x00ffffff));
-        g.setGradientFill (sheen);
-        g.fillAll();
-    }
-
+    image = createBackgroundTexture (width, height);
     juce::ImageCache::addImageToCache (image, backgroundHash);
+    return image;
+}
+
+juce::Image MainView::createBackgroundTexture (int width, int height)
+{
+    // Every pixel is written below, so the image needs no clearing first.
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
+    const auto w = image.getWidth(), h = image.getHeight();
+
+    juce::Graphics g (image);
+    juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, 0.0f,
+                                juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, (float) h, false);
+    sheen.addColour (0.5, juce::Colour (0x00ffffff));
+    g.setGradientFill (sheen);
+
+    std::vector<int> draws ((size_t) (3 * w));
+    RandDraws rand;
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    // A band of rows at a time, the sheen over it while it is still in the cache; the sheen's
+    // colour depends on the row only, so the bands give the pixels of one fill over the image.
+    constexpr int bandRows = 16;
+
+    for (int top = 0; top < h; top += bandRows)
+    {
+        const auto bottom = juce::jmin (h, top + bandRows);
+
+        for (int y = top; y < bottom; ++y)
+        {
+            rand.next (draws.data(), draws.size());
+            auto* pixel = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
+            const auto* draw = draws.data();
+
+            // rand never gives a negative number: unsigned remainders are the same, and cheaper.
+            const auto band = [] (int value, juce::uint32 top) { return (juce::uint8) (top - (juce::uint32) value % 25u); };
+
+            for (int x = 0; x < w; ++x, draw += 3)
+                pixel[x] = juce::PixelARGB (255, band (draw[0], 59), band (draw[1], 75), band (draw[2], 96)).getNativeARGB();
+        }
+
+        g.fillRect (0, top, w, bottom - top);
+    }
+
     return image;
 }
 

@@ -16,7 +16,8 @@ cmake --build "$build" -j 4
 
 cd "$build"
 export WFVORN_STRESS_MS="${WFVORN_STRESS_MS:-20000}"
-export TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# The suppressions name only JUCE's VST3 wrapper (see the file), which the module test loads.
+export TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$root/tests/formats/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 # Newer kernels randomise the address space beyond what this TSan runtime maps: run without it.
 # Windows, popups and the display refresh need an X server: every test runs under Xvfb.
 exec setarch "$(uname -m)" -R xvfb-run -a --server-args="-screen 0 2800x2000x24" \

@@ -247,6 +247,34 @@ TEST_F (HostParameterTest, hostAutomationOpensNoGesture)
     EXPECT_TRUE (host.gestures.empty());
 }
 
+TEST_F (HostParameterTest, theLoadOfAStateTheHostSetOpensNoGestureWithTheHost)
+{
+    auto* knob = attachPlain (getAutomatableRange (hiBoostCh1, false), 0.0f);
+    const int id = knob->getId();
+    WfParamsManager::AutomatableParamListener load, control;
+
+    // A gesture the load opens while the host's state is held stays here, and so does its end,
+    // even when the hold is over by the time the load closes it.
+    knob->showValueAhead (4.0f);
+    registry.beginChangeGesture (&load, id);
+    registry.setAutomatableValue (&load, id, 4.0f);
+    knob->finishStateLoad();
+    registry.endChangeGesture (&load, id);
+    EXPECT_TRUE (host.gestures.empty());
+
+    // A gesture opened before the host's state arrives is closed with the host as it was opened.
+    registry.beginChangeGesture (&control, id);
+    knob->showValueAhead (6.0f);
+    registry.endChangeGesture (&control, id);
+    knob->finishStateLoad();
+    EXPECT_EQ (host.gestures, (std::vector<bool> { true, false }));
+
+    // After the load, edits are gestures with the host again.
+    registry.beginChangeGesture (&control, id);
+    registry.endChangeGesture (&control, id);
+    EXPECT_EQ (host.gestures, (std::vector<bool> { true, false, true, false }));
+}
+
 TEST_F (HostParameterTest, aValueShownAheadOfALoadHoldsUntilTheLoadAndLosesOnlyToTheHost)
 {
     // The HPF range is linear over 20..500 Hz, so a plain value p is (p - 20) / 480 to the host.

@@ -11,6 +11,9 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
+
+#include <stdlib.h>
 
 namespace
 {
@@ -322,6 +325,114 @@ TEST_F (MainViewTest, TheTextureIsMadeOnceAndSharedByEveryPanelOfEveryWindow)
 
     EXPECT_EQ (std::rand(), expectedNext);
     EXPECT_EQ (second->getBackground(), texture);
+}
+
+namespace
+{
+/** The texture as one rand call per channel and one pixel write per pixel make it, then the
+    sheen: the reference the texture must match pixel for pixel. */
+juce::Image textureByOneRandCallPerChannel (int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto r1 = std::rand();
+            const auto r2 = std::rand();
+            const auto r3 = std::rand();
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (59 - r1 % 25), (juce::uint8) (75 - r2 % 25), (juce::uint8) (96 - r3 % 25)));
+        }
+    }
+
+    juce::Graphics g (image);
+    juce::ColourGradient sheen (juce::Colour (0x06ffffff), 0.0f, 0.0f, juce::Colour (0x06ffffff), 0.0f, (float) height, false);
+    sheen.addColour (0.5, juce::Colour (0x00ffffff));
+    g.setGradientFill (sheen);
+    g.fillAll();
+    return image;
+}
+
+std::vector<int> nextRandValues (int count)
+{
+    std::vector<int> values;
+
+    for (int i = 0; i < count; ++i)
+        values.push_back (std::rand());
+
+    return values;
+}
+
+/** The process's generator as it is between tests: put back whatever a case changed. */
+class TextureRandTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (ownState != nullptr)
+            setstate (ownState);
+
+        std::srand (1);
+    }
+
+    char* ownState = nullptr;
+};
+} // namespace
+
+TEST_F (TextureRandTest, TheTextureHasThePixelsAndLeavesTheRandSequenceOfOneCallPerChannel)
+{
+    struct Case
+    {
+        int width, height;
+        unsigned seed;
+        int drawnBefore; // rand calls made after seeding, so that the generator starts mid-ring
+    };
+
+    const Case cases[] = { { 1, 1, 1, 0 }, { 7, 3, 77, 0 }, { 33, 5, 12345, 5 }, { 200, 9, 4242, 30 }, { 5, 40, 9, 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height) + " seed " + juce::String (c.seed));
+        std::srand (c.seed);
+        nextRandValues (c.drawnBefore);
+        const auto reference = textureByOneRandCallPerChannel (c.width, c.height);
+        const auto expectedAfter = nextRandValues (40); // more than the generator's table of 31
+
+        std::srand (c.seed);
+        nextRandValues (c.drawnBefore);
+        const auto texture = MainView::createBackgroundTexture (c.width, c.height);
+        EXPECT_EQ (nextRandValues (40), expectedAfter);
+
+        ASSERT_EQ (texture.getBounds(), reference.getBounds());
+        int differing = 0;
+
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                differing += texture.getPixelAt (x, y).getARGB() != reference.getPixelAt (x, y).getARGB() ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+TEST_F (TextureRandTest, AGeneratorOfAnotherSizeIsFollowedToo)
+{
+    // initstate with a larger table gives the generator another kind; the texture still draws
+    // what rand gives and leaves it where rand would.
+    static char bigTable[256];
+    ownState = initstate (3, bigTable, sizeof (bigTable));
+
+    initstate (3, bigTable, sizeof (bigTable));
+    const auto reference = textureByOneRandCallPerChannel (13, 4);
+    const auto expectedAfter = nextRandValues (70);
+
+    initstate (3, bigTable, sizeof (bigTable));
+    const auto texture = MainView::createBackgroundTexture (13, 4);
+    EXPECT_EQ (nextRandValues (70), expectedAfter);
+
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 13; ++x)
+            EXPECT_EQ (texture.getPixelAt (x, y).getARGB(), reference.getPixelAt (x, y).getARGB()) << x << ", " << y;
 }
 
 TEST_F (MainViewTest, OverlayDimsThePanelAndTakesNoClicks)
