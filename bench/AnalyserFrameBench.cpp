@@ -89,10 +89,25 @@ struct AnalyserWindow
         return g;
     }
 
+    /** A new frame, then what the peer does with the area it changed: clears it in the window's
+        image and has every component over it paint there. */
     void frame (int index)
     {
-        editor->getChartView().getAnalyserView().getChartBuilder().buildFrame (frames[(size_t) index % frames.size()]);
-        editor->paintEntireComponent (*repaintContext(), true);
+        auto& view = editor->getChartView().getAnalyserView();
+        view.getChartBuilder().buildFrame (frames[(size_t) index % frames.size()]);
+        auto changed = view.composeFrame();
+
+        if (changed.isEmpty())
+            return;
+
+        changed.offsetAll (area.getPosition());
+        for (const auto& r : changed)
+            image.clear (r.toFloat().transformedBy (juce::AffineTransform::scale (desktop)).getSmallestIntegerContainer());
+
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (desktop));
+        g.reduceClipRegion (changed);
+        editor->paintEntireComponent (g, true);
     }
 
     void floor()

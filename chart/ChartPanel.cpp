@@ -48,6 +48,9 @@ ChartPanel::ChartPanel (WfParamsManager* p)
 
     graphRoot.addChildNode (channelSwitch);
     graphRoot.setVisible (true);
+    // The curves change only with their settings, fades, drags and hovering, while the analyser
+    // under them repaints with every frame: they are drawn from an image the renderer keeps.
+    graphRoot.setBufferedToImage (true);
     addAndMakeVisible (graphRoot);
 
     for (auto* node : auditionNodes)

@@ -46,6 +46,21 @@ VORNq_FftAnalyserView::VORNq_FftAnalyserView (WfFftProcessor& p, WfParamsManager
     masks.setEdgesEnabled (true, false, true, false);
     chartBuilder.resetAnalysisMode();
 
+    // Under the spectra: the background and the grid; over them: the edge masks and the labels.
+    composer.setPainters (
+        [this] (juce::Graphics& g)
+        {
+            g.fillAll (juce::Colour (backgroundColour));
+            ruller.paintGrid (g);
+        },
+        [this] (juce::Graphics& g)
+        {
+            masks.paintInArea (g, juce::Colour (maskColour));
+            ruller.paintLevelLabels (g);
+            ruller.paintFrequencyLabels (g);
+        });
+    updateComposerStyle();
+
     if (params != nullptr)
         for (auto id : followedIds)
             params->addNonAutomatableParamListener (this, id, false);
@@ -92,6 +107,8 @@ void VORNq_FftAnalyserView::nonAutomatableParamChanged (int id, juce::var value)
             const auto z = (float) value;
             ruller.setLevelRange (z, 0.0f);
             chartBuilder.setLevelRange (z, juce::jmax (0.0f, z));
+            composer.invalidate();
+            repaint();
             break;
         }
 
@@ -155,7 +172,11 @@ void VORNq_FftAnalyserView::setAnalyserActive (bool on)
         if (refresh == nullptr)
         {
             chartBuilder.clear();
-            refresh = std::make_unique<juce::VBlankAttachment> (this, [this] { onVerticalBlank(); });
+            refresh = std::make_unique<juce::VBlankAttachment> (this, [this]
+            {
+                if (framePacer.isFrameDue (chartBuilder.getTimeMs(), displayReportsItsRefreshRate()))
+                    onVerticalBlank();
+            });
         }
     }
     else
@@ -167,10 +188,55 @@ void VORNq_FftAnalyserView::setAnalyserActive (bool on)
     setOpaque (true);
 }
 
+bool VORNq_FftAnalyserView::displayReportsItsRefreshRate() const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    return display != nullptr && display->verticalFrequencyHz.has_value() && *display->verticalFrequencyHz > 0.0;
+}
+
+bool VORNq_FftAnalyserView::FramePacer::isFrameDue (double nowMs, bool displayKnowsItsRate) noexcept
+{
+    if (displayKnowsItsRate)
+        return true;
+
+    // The display's own rate is unknown and JUCE calls at its fallback of 100 times a second: take
+    // a frame whenever a 60 Hz refresh would have come, never falling behind by more than one.
+    if (nowMs + 0.5 < nextDueMs)
+        return false;
+
+    nextDueMs = juce::jmax (nextDueMs + fallbackFrameMs, nowMs);
+    return true;
+}
+
 void VORNq_FftAnalyserView::onVerticalBlank()
 {
     chartBuilder.pullFrame();
-    repaint();
+
+    for (const auto& area : composeFrame())
+        repaint (area);
+}
+
+juce::RectangleList<int> VORNq_FftAnalyserView::composeFrame()
+{
+    const juce::Path* paths[WfSpectrumComposer::numSources] {};
+    shownPaths (paths);
+    // The scale the view was last painted at; before its first paint, the one its window is likely at.
+    const auto scale = composer.getScale() > 0.0f ? composer.getScale() : juce::Component::getApproximateScaleFactorForComponent (this);
+    return composer.update (paths, scale);
+}
+
+void VORNq_FftAnalyserView::shownPaths (const juce::Path* (&paths)[WfSpectrumComposer::numSources]) const
+{
+    const auto& built = chartBuilder.getPaths();
+
+    for (int i = 0; i < WfSpectrumComposer::numSources; ++i)
+        paths[i] = i < (int) built.size() && chartBuilder.isSourceVisible (i) ? &built[(size_t) i] : nullptr;
+}
+
+void VORNq_FftAnalyserView::updateComposerStyle()
+{
+    composer.setStyle (0, { inputFillColour, {}, 0.0f });
+    composer.setStyle (1, { outputFillColour, outputOutlineColour, outlineThickness });
 }
 
 //==============================================================================
@@ -195,37 +261,14 @@ void VORNq_FftAnalyserView::resized()
     ruller.setLabelFont (font);
     ruller.setFontAndRender (font, juce::Colour (0xff000000));
     ruller.setLineThickness (0.2254f * s);
+
+    updateComposerStyle();
+    composer.setSize (w, h);
 }
 
 void VORNq_FftAnalyserView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundColour));
-    ruller.paintGrid (g);
-
-    const auto& paths = chartBuilder.getPaths();
-
-    for (int i = 0; i < juce::jmin (2, (int) paths.size()); ++i)
-    {
-        if (! chartBuilder.isSourceVisible (i))
-            continue;
-
-        const auto& path = paths[(size_t) i];
-
-        if (i == 0)
-        {
-            g.setColour (inputFillColour);
-            g.fillPath (path);
-        }
-        else
-        {
-            g.setColour (outputFillColour);
-            g.fillPath (path);
-            g.setColour (outputOutlineColour);
-            g.strokePath (path, juce::PathStrokeType (outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        }
-    }
-
-    masks.paintInArea (g, juce::Colour (maskColour));
-    ruller.paintLevelLabels (g);
-    ruller.paintFrequencyLabels (g);
+    const juce::Path* paths[WfSpectrumComposer::numSources] {};
+    shownPaths (paths);
+    composer.paint (g, paths);
 }

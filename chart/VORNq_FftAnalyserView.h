@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/VORNq_FftRuller.h"
+#include "chart/WfSpectrumComposer.h"
 #include "controls/WfGradientMaskPainter.h"
 #include "core/WfParamsManager.h"
 #include "dsp/WfFftChartBuilder.h"
@@ -32,8 +33,26 @@ public:
     WfFftProcessor& getProcessor() noexcept { return processor; }
     bool isRefreshAttached() const noexcept { return refresh != nullptr; }
 
-    /** The display's refresh while the analyser is on: takes the newest frame and repaints. */
+    /** The display's refresh while the analyser is on: takes the newest frame and repaints what
+        it changed (nothing, when the spectra stand still). */
     void onVerticalBlank();
+
+    /** Composes the chart builder's current spectra and returns the area of the view they changed. */
+    juce::RectangleList<int> composeFrame();
+
+    const WfSpectrumComposer& getComposer() const noexcept { return composer; }
+
+    /** When the display refreshes without saying how often, JUCE calls the view at a fallback
+        100 times a second; the analyser then takes frames as a 60 Hz display would give them. */
+    struct FramePacer
+    {
+        static constexpr double fallbackFrameMs = 1000.0 / 60.0;
+
+        /** Whether a refresh at `nowMs` takes a frame. */
+        bool isFrameDue (double nowMs, bool displayKnowsItsRate) noexcept;
+
+        double nextDueMs = 0.0;
+    };
 
     /** The FFT order for an "ANALYSER RESOLUTION" index; 11 outside 0..13. */
     static int fftOrderForResolution (int index) noexcept;
@@ -47,6 +66,9 @@ private:
     void setAnalyserActive (bool on);
     void installOverlay (bool connected);
     void updateClipLineForTilt();
+    bool displayReportsItsRefreshRate() const;
+    void shownPaths (const juce::Path* (&paths)[WfSpectrumComposer::numSources]) const;
+    void updateComposerStyle();
 
     WfFftProcessor& processor;
     WfFftChartBuilder chartBuilder;
@@ -58,6 +80,8 @@ private:
     juce::Colour outputFillColour { juce::Colour (0xff5a505a).withAlpha (0.5f) };
     juce::Colour outputOutlineColour { juce::Colour (0xff969696).withAlpha (0.85f) };
     float outlineThickness = 1.0f;
+    WfSpectrumComposer composer;
+    FramePacer framePacer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VORNq_FftAnalyserView)
 };

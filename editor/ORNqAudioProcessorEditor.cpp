@@ -64,9 +64,12 @@ ORNqAudioProcessorEditor::ORNqAudioProcessorEditor (ORNqProcessorServices& p, OR
     , menuBar (std::make_unique<MenuBar> (this, p, r, lookAndFeel, &timers))
     , animator (animationClock, &timers)
 {
-    // The chart's fades run on the same clock as the slides.
+    // The chart's fades and the analyser's frames run on the same clock as the slides.
     if (animationClock != nullptr)
+    {
         chartView->getChartPanel().setTimeSource ([animationClock] { return (double) animationClock(); });
+        chartView->getAnalyserView().getChartBuilder().setTimeSource ([animationClock] { return (double) animationClock(); });
+    }
 
     chartView->setComponentID ("ChartView");
     hintBar.setComponentID ("HintBar");

@@ -54,6 +54,36 @@ TEST (AnalyserViewSettingsTest, resolutionAndChannelCodes)
     }
 }
 
+TEST (AnalyserFramePacer, aDisplayOfUnknownRateGivesSixtyFramesASecondAKnownOneEveryRefresh)
+{
+    // JUCE's fallback refresh comes every 10 ms: six frames in every ten refreshes.
+    VORNq_FftAnalyserView::FramePacer fallback;
+    int frames = 0;
+
+    for (int tick = 0; tick < 100; ++tick)
+        frames += fallback.isFrameDue (10.0 * tick, false) ? 1 : 0;
+
+    EXPECT_EQ (frames, 60);
+
+    // After a stall the next refresh takes a frame at once, and the pace resumes without a burst.
+    EXPECT_TRUE (fallback.isFrameDue (2000.0, false));
+    frames = 0;
+
+    for (int tick = 1; tick <= 100; ++tick)
+        frames += fallback.isFrameDue (2000.0 + 10.0 * tick, false) ? 1 : 0;
+
+    EXPECT_NEAR (frames, 60, 1);
+
+    // A display that says its rate (here 144 Hz) gives a frame at every refresh.
+    VORNq_FftAnalyserView::FramePacer known;
+    frames = 0;
+
+    for (int tick = 0; tick < 144; ++tick)
+        frames += known.isFrameDue (1000.0 * tick / 144.0, true) ? 1 : 0;
+
+    EXPECT_EQ (frames, 144);
+}
+
 TEST_F (AnalyserViewTest, settingsReachTheEngine)
 {
     rig.prepare ({ 2, 2 }, 11);

@@ -1,6 +1,7 @@
 #include "editor/ORNqAudioProcessorEditor.h"
 
 #include "chart/ChannelGraphNode.h"
+#include "chart/VORNq_FftAnalyserView.h"
 
 #include "support/WindowHarness.h"
 
@@ -621,6 +622,142 @@ TEST_F (EditorWindow, IdleWindowRepaintsNothing)
     requests->count = 0;
 
     // ...and then half a minute without input or audio asks for nothing to be drawn.
+    for (int second = 0; second < 30; ++second)
+        letTimePass (1000);
+
+    EXPECT_EQ (requests->count, 0);
+    editor.removeFromDesktop();
+}
+
+/** Records the areas of the window its components ask to repaint. */
+struct RepaintAreas : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return all = true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+    void forget() { areas.clear(); all = false; }
+    juce::RectangleList<int> areas;
+    bool all = false;
+};
+
+/** A noisy spectrum, one bin level (as a y position) per bin, for both sources. */
+WfFftChartBuilder::Frame analyserFrame (VORNq_FftAnalyserView& view, int seed, float lift)
+{
+    const auto n = juce::jmax (64, view.getProcessor().getAppliedFftSize());
+    const auto clip = view.getChartBuilder().getClipY();
+    juce::Random random (seed);
+    WfFftChartBuilder::Frame frame;
+
+    for (int s = 0; s < 2; ++s)
+    {
+        auto& bins = frame.emplace_back (2, 2 * n);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 2 * n; ++i)
+                bins.setSample (ch, i, clip * (0.3f + lift + 0.05f * random.nextFloat()));
+    }
+
+    return frame;
+}
+
+TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
+{
+    rig.set (analyserOnOff, true);
+    auto& editor = rig.open();
+    auto* requests = new RepaintAreas();
+    editor.setCachedComponentImage (requests);
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    testing::pumpMessages (2);
+
+    auto& view = editor.getChartView().getAnalyserView();
+    const auto analyserArea = editor.getLocalArea (&view, view.getLocalBounds());
+    auto& builder = view.getChartBuilder();
+
+    // The first frame draws the spectra; a new one repaints inside the analyser only, and less
+    // than all of it.
+    builder.buildFrame (analyserFrame (view, 1, 0.0f));
+    view.onVerticalBlank();
+    requests->forget();
+
+    rig.now += 16;
+    builder.buildFrame (analyserFrame (view, 2, 0.0f));
+    view.onVerticalBlank();
+
+    ASSERT_FALSE (requests->areas.isEmpty());
+    EXPECT_FALSE (requests->all);
+    EXPECT_TRUE (analyserArea.contains (requests->areas.getBounds())) << requests->areas.getBounds().toString();
+    EXPECT_LT (requests->areas.getBounds().getHeight(), analyserArea.getHeight());
+
+    // The same spectra again: the curves rise and fall towards them frame by frame, then stand
+    // still, and from then on nothing is painted; nor does a frozen analyser given lower levels.
+    const auto steady = analyserFrame (view, 2, 0.0f);
+    auto settled = false;
+
+    for (int frame = 0; frame < 1000 && ! settled; ++frame)
+    {
+        rig.now += 16;
+        builder.buildFrame (steady);
+        settled = view.composeFrame().isEmpty();
+    }
+
+    ASSERT_TRUE (settled);
+    requests->forget();
+    rig.now += 16;
+    builder.buildFrame (steady);
+    view.onVerticalBlank();
+    EXPECT_TRUE (requests->areas.isEmpty());
+
+    rig.set (analyserFreeze, true);
+    requests->forget();
+
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        rig.now += 16;
+        builder.buildFrame (analyserFrame (view, 3 + frame, 0.3f));
+        view.onVerticalBlank();
+    }
+
+    EXPECT_TRUE (requests->areas.isEmpty()) << requests->areas.getBounds().toString();
+    editor.removeFromDesktop();
+}
+
+TEST_F (EditorWindow, IdleWindowWithTheAnalyserOnRepaintsNothing)
+{
+    // No audio: once the spectra have settled at the floor, refreshes take frames that change
+    // nothing, and nothing is drawn.
+    rig.set (analyserOnOff, true);
+    auto& editor = rig.open();
+    auto* requests = new RepaintRequests();
+    editor.setCachedComponentImage (requests);
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+
+    std::function<void (juce::Component&)> noFocus = [&] (juce::Component& c)
+    {
+        c.setWantsKeyboardFocus (false);
+
+        for (auto* child : c.getChildren())
+            noFocus (*child);
+    };
+
+    noFocus (editor);
+    juce::Component::unfocusAllComponents();
+    RefreshCounter refreshes (editor);
+
+    const auto letTimePass = [&] (juce::uint32 ms)
+    {
+        rig.now += ms;
+        rig.timers.fireAll();
+        ASSERT_TRUE (refreshes.waitFor (2));
+        testing::pumpMessages (2);
+    };
+
+    letTimePass (10000);
+    letTimePass (10000);
+    requests->count = 0;
+
     for (int second = 0; second < 30; ++second)
         letTimePass (1000);
 

@@ -1,0 +1,798 @@
+#include "chart/WfSpectrumComposer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// Far enough outside any window to stand for "below everything", near enough for exact floats.
+constexpr float farAway = 1.0e6f;
+
+/** The area of a piece of boundary below the line y = t, over the piece's width. */
+inline float areaAbove (float xa, float xb, float ya, float yb, float t) noexcept
+{
+    const auto lo = juce::jmin (ya, yb), hi = juce::jmax (ya, yb), w = xb - xa;
+
+    if (t <= lo)
+        return 0.0f;
+
+    if (t >= hi)
+        return w * (t - 0.5f * (lo + hi));
+
+    return w * (t - lo) * (t - lo) / (2.0f * (hi - lo));
+}
+
+inline std::uint64_t mix (std::uint64_t h, float v) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return (h ^ bits) * 0x100000001b3ull;
+}
+
+inline juce::PixelARGB* pixelsOf (const juce::Image::BitmapData& data, int y) noexcept
+{
+    return reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+}
+
+void copyPixels (const juce::Image& from, juce::Image& to)
+{
+    const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dst (to, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < src.height; ++y)
+        std::memcpy (dst.getLinePointer (y), src.getLinePointer (y), (size_t) src.width * (size_t) src.pixelStride);
+}
+
+/** The vertices of a path made of one closed polygon of straight lines; false for anything else. */
+bool polygonOf (const juce::Path& path, float scale, std::vector<juce::Point<float>>& out)
+{
+    out.clear();
+    bool closed = false;
+
+    for (juce::Path::Iterator i (path); i.next();)
+    {
+        if (closed)
+            return false;
+
+        switch (i.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+                if (! out.empty())
+                    return false;
+                out.push_back ({ i.x1 * scale, i.y1 * scale });
+                break;
+
+            case juce::Path::Iterator::lineTo:
+                if (out.empty())
+                    return false;
+                out.push_back ({ i.x1 * scale, i.y1 * scale });
+                break;
+
+            case juce::Path::Iterator::closePath:
+                closed = true;
+                break;
+
+            case juce::Path::Iterator::quadraticTo:
+            case juce::Path::Iterator::cubicTo:
+                return false;
+        }
+    }
+
+    for (const auto& p : out)
+        if (! std::isfinite (p.x) || ! std::isfinite (p.y) || std::abs (p.x) > farAway || std::abs (p.y) > farAway)
+            return false;
+
+    return out.size() >= 3;
+}
+
+/** y of a chain (x never decreasing) at x, for the first piece that reaches x. */
+float chainYAt (const std::vector<juce::Point<float>>& c, float x) noexcept
+{
+    for (size_t i = 1; i < c.size(); ++i)
+        if (c[i].x >= x && c[i].x > c[i - 1].x)
+            return c[i - 1].y + (c[i].y - c[i - 1].y) * (x - c[i - 1].x) / (c[i].x - c[i - 1].x);
+
+    return c.back().y;
+}
+} // namespace
+
+//==============================================================================
+void WfSpectrumComposer::setPainters (Painter newUnder, Painter newOver)
+{
+    under = std::move (newUnder);
+    over = std::move (newOver);
+    invalidate();
+}
+
+void WfSpectrumComposer::setStyle (int source, const SourceStyle& style)
+{
+    if (juce::isPositiveAndBelow (source, numSources))
+        styles[(size_t) source] = style;
+
+    invalidate();
+}
+
+void WfSpectrumComposer::setSize (int w, int h)
+{
+    width = juce::jmax (0, w);
+    height = juce::jmax (0, h);
+    invalidate();
+}
+
+//==============================================================================
+bool WfSpectrumComposer::prepareLayers (float newScale)
+{
+    const auto w = juce::roundToInt ((float) width * newScale), h = juce::roundToInt ((float) height * newScale);
+
+    if (layersValid && newScale == scale && w == pixelWidth && h == pixelHeight)
+        return false;
+
+    scale = newScale;
+    pixelWidth = w;
+    pixelHeight = h;
+    layersValid = true;
+    coverValid = false;
+
+    if (w <= 0 || h <= 0)
+    {
+        base = overlay = strokes = frame = {};
+        layered = {};
+        return true;
+    }
+
+    const auto sized = [w, h] (juce::Image& image)
+    {
+        if (image.getWidth() != w || image.getHeight() != h)
+            image = juce::Image (juce::Image::ARGB, w, h, true);
+        else
+            image.clear (image.getBounds());
+    };
+
+    for (auto* image : { &base, &overlay, &strokes, &frame })
+        sized (*image);
+
+    const auto transform = juce::AffineTransform::scale (scale);
+
+    {
+        juce::Graphics g (base);
+        g.addTransform (transform);
+
+        if (under)
+            under (g);
+    }
+
+    {
+        juce::Graphics g (overlay);
+        g.addTransform (transform);
+
+        if (over)
+            over (g);
+    }
+
+    // What a pixel looks like under neither, the first, the second or both fills, masks and labels
+    // on top: drawn exactly as JUCE draws the whole picture, so the pixels the composer takes from
+    // these are the renderer's own.
+    for (size_t i = 0; i < layered.size(); ++i)
+    {
+        sized (layered[i]);
+        copyPixels (base, layered[i]);
+        juce::Graphics g (layered[i]);
+        g.addTransform (transform);
+
+        for (size_t s = 0; s < (size_t) numSources; ++s)
+        {
+            if ((i & (1u << s)) != 0)
+            {
+                g.setColour (styles[s].fill);
+                g.fillAll();
+            }
+        }
+
+        if (over)
+            over (g);
+    }
+
+    for (auto* v : { &columnLo, &columnHi, &dirtyFrom, &dirtyTo })
+        v->assign ((size_t) w, 0);
+
+    columnChanged.assign ((size_t) w, 0);
+
+    for (auto* set : { &covers, &previous })
+    {
+        for (auto& c : *set)
+        {
+            for (auto* v : { &c.lo, &c.fullFrom, &c.fullTo, &c.end })
+                v->assign ((size_t) w, 0);
+
+            for (auto* b : { &c.top, &c.bottom })
+            {
+                b->start.assign ((size_t) w + 1, 0);
+                b->extentLo.assign ((size_t) w, h);
+                b->extentHi.assign ((size_t) w, h);
+                b->hash.assign ((size_t) w, 0);
+            }
+
+            c.shown = false;
+        }
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& cover)
+{
+    const auto w = pixelWidth, h = pixelHeight;
+    const auto& style = styles[(size_t) source];
+    cover.shown = path != nullptr;
+
+    const auto setOutside = [&cover, h] (int x)
+    {
+        cover.lo[(size_t) x] = h;
+        cover.end[(size_t) x] = h;
+        cover.fullFrom[(size_t) x] = cover.fullTo[(size_t) x] = 0;
+    };
+
+    if (path == nullptr || path->isEmpty())
+    {
+        cover.shown = false;
+        cover.top.pieces.clear();
+        cover.bottom.pieces.clear();
+
+        // As if the curve had gone below the area: what it covered changes down to the bottom.
+        for (auto* b : { &cover.top, &cover.bottom })
+        {
+            std::fill (b->start.begin(), b->start.end(), 0);
+            std::fill (b->extentLo.begin(), b->extentLo.end(), h);
+            std::fill (b->extentHi.begin(), b->extentHi.end(), h);
+            std::fill (b->hash.begin(), b->hash.end(), 0);
+        }
+
+        for (int x = 0; x < w; ++x)
+            setOutside (x);
+
+        return true;
+    }
+
+    // A curve closed below: a polygon whose vertices run left to right along one boundary and back
+    // along the other.
+    if (! polygonOf (*path, scale, chain))
+        return false;
+
+    size_t right = 0;
+
+    for (size_t i = 1; i < chain.size(); ++i)
+        if (chain[i].x > chain[right].x)
+            right = i;
+
+    size_t left = 0;
+
+    for (size_t i = 1; i < chain.size(); ++i)
+        if (chain[i].x < chain[left].x)
+            left = i;
+
+    // The path starts at its left end: the chain forward from it reaches the right end first.
+    if (chain[left].x != chain[0].x || right == 0)
+        return false;
+
+    topChain.assign (chain.begin(), chain.begin() + (std::ptrdiff_t) right + 1);
+    bottomChain.assign (chain.begin() + (std::ptrdiff_t) right, chain.end());
+    bottomChain.push_back (chain[0]);
+    std::reverse (bottomChain.begin(), bottomChain.end());
+
+    for (const auto* c : { &topChain, &bottomChain })
+        for (size_t i = 1; i < c->size(); ++i)
+            if ((*c)[i].x < (*c)[i - 1].x)
+                return false;
+
+    const auto middle = 0.5f * (chain[left].x + chain[right].x);
+
+    if (chainYAt (topChain, middle) > chainYAt (bottomChain, middle))
+        std::swap (topChain, bottomChain);
+
+    // How far an outline reaches: half its width from its line, and a mitred corner up to three
+    // widths from its point (the renderer bevels longer ones). Edges without an outline reach the
+    // next pixel.
+    const auto outline = style.outlineThickness > 0.0f ? style.outlineThickness * scale : 0.0f;
+    const auto across = outline > 0.0f ? std::ceil (0.5f * outline) + 1.0f : 1.0f;
+    const auto reach = outline > 0.0f ? std::ceil (3.5f * outline) + 1.0f : 1.0f;
+
+    for (auto* b : { &cover.top, &cover.bottom })
+    {
+        std::fill (b->extentLo.begin(), b->extentLo.end(), std::numeric_limits<int>::max());
+        std::fill (b->extentHi.begin(), b->extentHi.end(), std::numeric_limits<int>::min());
+        std::fill (b->hash.begin(), b->hash.end(), 0xcbf29ce484222325ull);
+    }
+
+    const auto piecesOf = [&] (const std::vector<juce::Point<float>>& c, Boundary& b)
+    {
+        b.pieces.clear();
+        auto next = 0;
+
+        for (size_t i = 1; i < c.size(); ++i)
+        {
+            const auto a = c[i - 1], e = c[i];
+
+            // Every segment, upright ones too, marks the rows its edge and outline reach in the
+            // columns nearby, and every point the square its corner can reach.
+            const auto mark = [&] (int x, float ya, float yb, float pad)
+            {
+                // Rows beyond the area count as its edge: a curve that leaves it changes every
+                // row it covered on the way.
+                const auto lo = (int) juce::jlimit (-1.0f, (float) h, std::floor (juce::jmin (ya, yb) - pad));
+                const auto hi = (int) juce::jlimit (-1.0f, (float) h, std::ceil (juce::jmax (ya, yb) + pad));
+                b.extentLo[(size_t) x] = juce::jmin (b.extentLo[(size_t) x], lo);
+                b.extentHi[(size_t) x] = juce::jmax (b.extentHi[(size_t) x], hi);
+                b.hash[(size_t) x] = mix (mix (b.hash[(size_t) x], ya), yb);
+            };
+
+            {
+                const auto x0 = juce::jmax (0, (int) std::floor (a.x - across)), x1 = juce::jmin (w - 1, (int) std::floor (e.x + across));
+
+                for (int x = x0; x <= x1; ++x)
+                {
+                    auto ya = a.y, yb = e.y;
+
+                    if (e.x > a.x)
+                    {
+                        const auto from = juce::jlimit (a.x, e.x, (float) x - across), to = juce::jlimit (a.x, e.x, (float) x + 1.0f + across);
+                        ya = a.y + (e.y - a.y) * (from - a.x) / (e.x - a.x);
+                        yb = a.y + (e.y - a.y) * (to - a.x) / (e.x - a.x);
+                    }
+
+                    mark (x, ya, yb, across);
+                }
+            }
+
+            if (outline > 0.0f)
+            {
+                const auto x0 = juce::jmax (0, (int) std::floor (e.x - reach)), x1 = juce::jmin (w - 1, (int) std::floor (e.x + reach));
+
+                for (int x = x0; x <= x1; ++x)
+                    mark (x, e.y, e.y, reach);
+            }
+
+            if (! (e.x > a.x))
+                continue;
+
+            const auto c0 = juce::jmax (0, (int) std::floor (a.x)), c1 = juce::jmin (w - 1, (int) std::ceil (e.x) - 1);
+
+            for (int x = c0; x <= c1; ++x)
+            {
+                const auto xa = juce::jmax (a.x, (float) x), xb = juce::jmin (e.x, (float) x + 1.0f);
+
+                if (! (xb > xa))
+                    continue;
+
+                while (next <= x)
+                    b.start[(size_t) next++] = (int) b.pieces.size();
+
+                const auto slope = (e.y - a.y) / (e.x - a.x);
+                b.pieces.push_back ({ xa, xb, a.y + slope * (xa - a.x), a.y + slope * (xb - a.x) });
+            }
+        }
+
+        while (next <= w)
+            b.start[(size_t) next++] = (int) b.pieces.size();
+
+        // Columns the boundary never reaches: as if it were below the area there.
+        for (int x = 0; x < w; ++x)
+        {
+            if (b.extentLo[(size_t) x] > b.extentHi[(size_t) x])
+            {
+                b.extentLo[(size_t) x] = b.extentHi[(size_t) x] = h;
+                b.hash[(size_t) x] = 0;
+            }
+        }
+    };
+
+    piecesOf (topChain, cover.top);
+    piecesOf (bottomChain, cover.bottom);
+
+    for (int x = 0; x < w; ++x)
+    {
+        const auto t0 = cover.top.start[(size_t) x], t1 = cover.top.start[(size_t) x + 1];
+        const auto b0 = cover.bottom.start[(size_t) x], b1 = cover.bottom.start[(size_t) x + 1];
+
+        if (t0 == t1 || b0 == b1)
+        {
+            setOutside (x);
+            continue;
+        }
+
+        auto topMin = farAway, topMax = -farAway, bottomMin = farAway, bottomMax = -farAway, covered = 0.0f;
+
+        for (int i = t0; i < t1; ++i)
+        {
+            const auto& p = cover.top.pieces[(size_t) i];
+            topMin = juce::jmin (topMin, p.ya, p.yb);
+            topMax = juce::jmax (topMax, p.ya, p.yb);
+            covered += p.xb - p.xa;
+        }
+
+        for (int i = b0; i < b1; ++i)
+        {
+            const auto& p = cover.bottom.pieces[(size_t) i];
+            bottomMin = juce::jmin (bottomMin, p.ya, p.yb);
+            bottomMax = juce::jmax (bottomMax, p.ya, p.yb);
+        }
+
+        const auto clampRow = [h] (float y) { return (int) juce::jlimit (-1.0f, (float) h + 1.0f, y); };
+        cover.lo[(size_t) x] = clampRow (std::floor (topMin));
+        cover.end[(size_t) x] = clampRow (std::ceil (bottomMax));
+
+        if (covered >= 1.0f - 1.0e-4f)
+        {
+            cover.fullFrom[(size_t) x] = clampRow (std::ceil (topMax));
+            cover.fullTo[(size_t) x] = juce::jmax (cover.fullFrom[(size_t) x], clampRow (std::floor (bottomMin)));
+        }
+        else
+        {
+            cover.fullFrom[(size_t) x] = cover.fullTo[(size_t) x] = 0;
+        }
+    }
+
+    return true;
+}
+
+int WfSpectrumComposer::levelAt (const Cover& cover, int x, int y) const noexcept
+{
+    const auto xi = (size_t) x;
+
+    if (y < cover.lo[xi] || y >= cover.end[xi])
+        return 0;
+
+    if (y >= cover.fullFrom[xi] && y < cover.fullTo[xi])
+        return 255;
+
+    // The share of the pixel below the top boundary, less the share below the bottom one.
+    const auto t0 = (float) y, t1 = (float) y + 1.0f;
+    auto share = 0.0f;
+
+    for (int i = cover.top.start[xi]; i < cover.top.start[xi + 1]; ++i)
+    {
+        const auto& p = cover.top.pieces[(size_t) i];
+        share += areaAbove (p.xa, p.xb, p.ya, p.yb, t1) - areaAbove (p.xa, p.xb, p.ya, p.yb, t0);
+    }
+
+    for (int i = cover.bottom.start[xi]; i < cover.bottom.start[xi + 1]; ++i)
+    {
+        const auto& p = cover.bottom.pieces[(size_t) i];
+        share -= areaAbove (p.xa, p.xb, p.ya, p.yb, t1) - areaAbove (p.xa, p.xb, p.ya, p.yb, t0);
+    }
+
+    // As the renderer counts it: 256 levels to a pixel, a full one (or more) drawn solid.
+    return juce::jlimit (0, 255, (int) (std::abs (share) * 256.0f));
+}
+
+//==============================================================================
+void WfSpectrumComposer::clearStrokeColumns (int x0, int x1)
+{
+    const juce::Image::BitmapData data (strokes, juce::Image::BitmapData::readWrite);
+    const auto stride = (size_t) data.lineStride / sizeof (juce::PixelARGB);
+
+    for (int x = x0; x < x1; ++x)
+    {
+        auto* p = pixelsOf (data, dirtyFrom[(size_t) x]) + x;
+
+        for (int y = dirtyFrom[(size_t) x]; y < dirtyTo[(size_t) x]; ++y, p += stride)
+            p->setARGB (0, 0, 0, 0);
+    }
+}
+
+void WfSpectrumComposer::strokeInto (const juce::RectangleList<int>& area, bool clearFirst)
+{
+    if (clearFirst)
+        for (const auto& r : area)
+            strokes.clear (r);
+
+    juce::Graphics g (strokes);
+    g.reduceClipRegion (area);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    for (size_t s = 0; s < (size_t) numSources; ++s)
+    {
+        if (currentPaths[s] == nullptr || ! (styles[s].outlineThickness > 0.0f))
+            continue;
+
+        g.setColour (styles[s].outline);
+        g.strokePath (*currentPaths[s], juce::PathStrokeType (styles[s].outlineThickness, juce::PathStrokeType::mitered,
+                                                              juce::PathStrokeType::butt));
+    }
+}
+
+void WfSpectrumComposer::composeColumns (int x0, int x1)
+{
+    const juce::Image::BitmapData baseData (base, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData overData (overlay, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData strokeData (strokes, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData frameData (frame, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData layers[] = { { layered[0], juce::Image::BitmapData::readOnly },
+                                               { layered[1], juce::Image::BitmapData::readOnly },
+                                               { layered[2], juce::Image::BitmapData::readOnly },
+                                               { layered[3], juce::Image::BitmapData::readOnly } };
+    const auto fills = std::array<juce::PixelARGB, numSources> { styles[0].fill.getPixelARGB(), styles[1].fill.getPixelARGB() };
+
+    // Where a pixel's share of a fill is all or nothing, it is read from the layers as the
+    // renderer drew them; only the pixels an edge or the outline crosses are blended here.
+    struct Column
+    {
+        int lo, fullFrom, fullTo, end;
+    };
+
+    // Columns go in groups as wide as a cache line, row by row, so the images are read along
+    // their rows.
+    constexpr int group = 16;
+
+    for (int g0 = x0; g0 < x1; g0 += group)
+    {
+        const auto g1 = juce::jmin (x1, g0 + group);
+        auto top = pixelHeight, bottom = 0;
+
+        for (int x = g0; x < g1; ++x)
+        {
+            if (dirtyTo[(size_t) x] > dirtyFrom[(size_t) x])
+            {
+                top = juce::jmin (top, dirtyFrom[(size_t) x]);
+                bottom = juce::jmax (bottom, dirtyTo[(size_t) x]);
+            }
+        }
+
+        Column columns[group][numSources];
+
+        for (int x = g0; x < g1; ++x)
+        {
+            for (size_t s = 0; s < (size_t) numSources; ++s)
+            {
+                const auto& c = covers[s];
+                columns[x - g0][s] = c.shown ? Column { c.lo[(size_t) x], c.fullFrom[(size_t) x], c.fullTo[(size_t) x], c.end[(size_t) x] }
+                                             : Column { pixelHeight, 0, 0, pixelHeight };
+            }
+        }
+
+        for (int y = top; y < bottom; ++y)
+        {
+            const juce::PixelARGB* rows[4] = { pixelsOf (layers[0], y), pixelsOf (layers[1], y), pixelsOf (layers[2], y),
+                                               pixelsOf (layers[3], y) };
+            const auto* under = pixelsOf (baseData, y);
+            const auto* above = pixelsOf (overData, y);
+            const auto* outline = pixelsOf (strokeData, y);
+            auto* out = pixelsOf (frameData, y);
+
+            for (int x = g0; x < g1; ++x)
+            {
+                if (y < dirtyFrom[(size_t) x] || y >= dirtyTo[(size_t) x])
+                    continue;
+
+                int levels[numSources];
+
+                for (size_t s = 0; s < (size_t) numSources; ++s)
+                {
+                    const auto& c = columns[x - g0][s];
+                    levels[s] = (y < c.lo || y >= c.end) ? 0 : (y >= c.fullFrom && y < c.fullTo) ? 255 : levelAt (covers[s], x, y);
+                }
+
+                const auto stroke = outline[x];
+                const auto a = levels[0], b = levels[1];
+
+                if (stroke.getNativeARGB() == 0 && (a == 0 || a == 255) && (b == 0 || b == 255))
+                {
+                    out[x] = rows[(a != 0 ? 1 : 0) | (b != 0 ? 2 : 0)][x];
+                    continue;
+                }
+
+                // The renderer's own blends, in its order: fills, outline, then what lies over them.
+                auto p = under[x];
+
+                if (a == 255)
+                    p.blend (fills[0]);
+                else if (a > 0)
+                    p.blend (fills[0], (juce::uint32) a);
+
+                if (b == 255)
+                    p.blend (fills[1]);
+                else if (b > 0)
+                    p.blend (fills[1], (juce::uint32) b);
+
+                if (stroke.getNativeARGB() != 0)
+                    p.blend (stroke);
+
+                if (above[x].getNativeARGB() != 0)
+                    p.blend (above[x]);
+
+                out[x] = p;
+            }
+        }
+    }
+}
+
+void WfSpectrumComposer::composeAll()
+{
+    std::fill (dirtyFrom.begin(), dirtyFrom.end(), 0);
+    std::fill (dirtyTo.begin(), dirtyTo.end(), pixelHeight);
+    strokeInto (juce::Rectangle<int> (pixelWidth, pixelHeight), true);
+    composeColumns (0, pixelWidth);
+}
+
+void WfSpectrumComposer::drawWholeFrameWithJuce()
+{
+    juce::Graphics g (frame);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    if (under)
+        under (g);
+
+    for (size_t s = 0; s < (size_t) numSources; ++s)
+    {
+        if (currentPaths[s] == nullptr)
+            continue;
+
+        g.setColour (styles[s].fill);
+        g.fillPath (*currentPaths[s]);
+
+        if (styles[s].outlineThickness > 0.0f)
+        {
+            g.setColour (styles[s].outline);
+            g.strokePath (*currentPaths[s], juce::PathStrokeType (styles[s].outlineThickness, juce::PathStrokeType::mitered,
+                                                                  juce::PathStrokeType::butt));
+        }
+    }
+
+    if (over)
+        over (g);
+}
+
+juce::RectangleList<int> WfSpectrumComposer::toLogical (const juce::RectangleList<int>& physical) const
+{
+    juce::RectangleList<int> logical;
+
+    for (const auto& r : physical)
+    {
+        const auto x0 = (int) std::floor ((float) r.getX() / scale), y0 = (int) std::floor ((float) r.getY() / scale);
+        const auto x1 = (int) std::ceil ((float) r.getRight() / scale), y1 = (int) std::ceil ((float) r.getBottom() / scale);
+        logical.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1).getIntersection ({ width, height }));
+    }
+
+    return logical;
+}
+
+//==============================================================================
+juce::RectangleList<int> WfSpectrumComposer::update (const juce::Path* const (&paths)[numSources], float newScale)
+{
+    for (size_t s = 0; s < (size_t) numSources; ++s)
+        currentPaths[s] = paths[s];
+
+    if (! (newScale > 0.0f) || ! std::isfinite (newScale))
+        newScale = 1.0f;
+
+    prepareLayers (newScale);
+
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return {};
+
+    const juce::Rectangle<int> all (pixelWidth, pixelHeight);
+
+    for (int s = 0; s < numSources; ++s)
+    {
+        if (! buildCover (s, paths[s], covers[(size_t) s]))
+        {
+            drawWholeFrameWithJuce();
+            coverValid = false;
+            return { { width, height } };
+        }
+    }
+
+    juce::RectangleList<int> changed;
+
+    if (! coverValid)
+    {
+        composeAll();
+        changed.add (all);
+    }
+    else
+    {
+        // A column changed when what the boundaries near it are made of did; the rows the old and
+        // new edges and outlines touch in it are composed again.
+        auto anyChanged = false;
+
+        for (int x = 0; x < pixelWidth; ++x)
+        {
+            auto differs = false;
+            auto lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+
+            // The rows between a boundary's old and new place, for each boundary that moved.
+            for (size_t s = 0; s < (size_t) numSources; ++s)
+            {
+                for (const auto which : { &Cover::top, &Cover::bottom })
+                {
+                    const auto& now = covers[s].*which;
+                    const auto& before = previous[s].*which;
+
+                    if (covers[s].shown == previous[s].shown && now.hash[(size_t) x] == before.hash[(size_t) x])
+                        continue;
+
+                    differs = true;
+                    lo = juce::jmin (lo, now.extentLo[(size_t) x], before.extentLo[(size_t) x]);
+                    hi = juce::jmax (hi, now.extentHi[(size_t) x], before.extentHi[(size_t) x]);
+                }
+            }
+
+            columnChanged[(size_t) x] = differs ? 1 : 0;
+            columnLo[(size_t) x] = lo;
+            columnHi[(size_t) x] = hi;
+            anyChanged = anyChanged || differs;
+        }
+
+        if (anyChanged)
+        {
+            auto bounds = juce::Rectangle<int>();
+
+            for (int x = 0; x < pixelWidth; ++x)
+            {
+                // A column's hash and rows already take in every segment whose edge or outline
+                // reaches it.
+                const auto touched = columnChanged[(size_t) x] != 0;
+                const auto lo = juce::jmax (0, columnLo[(size_t) x]);
+                const auto hi = juce::jmin (pixelHeight, columnHi[(size_t) x] + 1);
+                dirtyFrom[(size_t) x] = touched ? lo : 0;
+                dirtyTo[(size_t) x] = touched && hi > lo ? hi : 0;
+
+                if (dirtyTo[(size_t) x] > dirtyFrom[(size_t) x])
+                    bounds = bounds.isEmpty() ? juce::Rectangle<int>::leftTopRightBottom (x, lo, x + 1, hi)
+                                              : bounds.getUnion (juce::Rectangle<int>::leftTopRightBottom (x, lo, x + 1, hi));
+            }
+
+            if (! bounds.isEmpty())
+            {
+                // The outline layer is cleared where the old and new outlines are, and the renderer
+                // strokes a little beyond them: its coverage at the edge of a clip is approximate.
+                // Only the cleared pixels are read back.
+                clearStrokeColumns (bounds.getX(), bounds.getRight());
+                strokeInto (bounds.expanded (4).getIntersection (all), false);
+                composeColumns (bounds.getX(), bounds.getRight());
+
+                // The window is told in strips, each as tall as what changed in it.
+                for (int x0 = bounds.getX(); x0 < bounds.getRight(); x0 += repaintStripWidth)
+                {
+                    auto lo = pixelHeight, hi = 0;
+                    const auto x1 = juce::jmin (bounds.getRight(), x0 + repaintStripWidth);
+
+                    for (int x = x0; x < x1; ++x)
+                    {
+                        if (dirtyTo[(size_t) x] > dirtyFrom[(size_t) x])
+                        {
+                            lo = juce::jmin (lo, dirtyFrom[(size_t) x]);
+                            hi = juce::jmax (hi, dirtyTo[(size_t) x]);
+                        }
+                    }
+
+                    if (hi > lo)
+                        changed.add (juce::Rectangle<int>::leftTopRightBottom (x0, lo, x1, hi));
+                }
+            }
+        }
+    }
+
+    // What was just composed is the previous frame of the next one, which is built in the other set.
+    coverValid = true;
+    std::swap (covers, previous);
+    return toLogical (changed);
+}
+
+void WfSpectrumComposer::paint (juce::Graphics& g, const juce::Path* const (&paths)[numSources])
+{
+    const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! layersValid || ! coverValid || std::abs (physical - scale) > 1.0e-3f)
+        update (paths, physical);
+
+    if (! frame.isValid())
+        return;
+
+    if (scale == 1.0f)
+        g.drawImageAt (frame, 0, 0);
+    else
+        g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale));
+}
