@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -85,6 +86,38 @@ bool polygonOf (const juce::Path& path, float scale, std::vector<juce::Point<flo
             return false;
 
     return out.size() >= 3;
+}
+
+/** Where a mitred outline of half-width `half` around the corner a-v-b has its point, when it has
+    one: the outer edges' meeting point, kept only as near as the renderer keeps it (beyond three
+    widths it bevels the corner). */
+std::optional<juce::Point<float>> miterTip (juce::Point<float> a, juce::Point<float> v, juce::Point<float> b, float half) noexcept
+{
+    const auto d1 = v - a, d2 = b - v;
+    const auto l1 = d1.getDistanceFromOrigin(), l2 = d2.getDistanceFromOrigin();
+
+    if (! (l1 > 0.0f) || ! (l2 > 0.0f))
+        return std::nullopt;
+
+    const juce::Point<float> u1 (d1.x / l1, d1.y / l1), u2 (d2.x / l2, d2.y / l2);
+    const auto cross = u1.x * u2.y - u1.y * u2.x;
+
+    if (std::abs (cross) < 1.0e-6f)
+        return std::nullopt;
+
+    // The outer side is the one the path turns away from.
+    const auto side = cross > 0.0f ? -1.0f : 1.0f;
+    const juce::Point<float> n1 (-u1.y * half * side, u1.x * half * side), n2 (-u2.y * half * side, u2.x * half * side);
+    const auto p1 = v + n1, p2 = v + n2;
+
+    // p1 + u1 t = p2 + u2 s
+    const auto t = ((p2.x - p1.x) * u2.y - (p2.y - p1.y) * u2.x) / cross;
+    const auto tip = p1 + u1 * t;
+
+    if (! std::isfinite (tip.x) || ! std::isfinite (tip.y) || tip.getDistanceFrom (v) > 7.0f * half + 0.5f)
+        return std::nullopt;
+
+    return tip;
 }
 
 /** y of a chain (x never decreasing) at x, for the first piece that reaches x. */
@@ -292,12 +325,10 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
     if (chainYAt (topChain, middle) > chainYAt (bottomChain, middle))
         std::swap (topChain, bottomChain);
 
-    // How far an outline reaches: half its width from its line, and a mitred corner up to three
-    // widths from its point (the renderer bevels longer ones). Edges without an outline reach the
-    // next pixel.
+    // How far an outline reaches: half its width from its line (and its mitred corners, below).
+    // Edges without an outline reach the next pixel.
     const auto outline = style.outlineThickness > 0.0f ? style.outlineThickness * scale : 0.0f;
     const auto across = outline > 0.0f ? std::ceil (0.5f * outline) + 1.0f : 1.0f;
-    const auto reach = outline > 0.0f ? std::ceil (3.5f * outline) + 1.0f : 1.0f;
 
     for (auto* b : { &cover.top, &cover.bottom })
     {
@@ -305,6 +336,33 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
         std::fill (b->extentHi.begin(), b->extentHi.end(), std::numeric_limits<int>::min());
         std::fill (b->hash.begin(), b->hash.end(), 0xcbf29ce484222325ull);
     }
+
+    // Rows beyond the area count as its edge: a curve that leaves it changes every row it
+    // covered on the way.
+    const auto mark = [h] (Boundary& b, int x, float ya, float yb, float pad)
+    {
+        const auto lo = (int) juce::jlimit (-1.0f, (float) h, std::floor (juce::jmin (ya, yb) - pad));
+        const auto hi = (int) juce::jlimit (-1.0f, (float) h, std::ceil (juce::jmax (ya, yb) + pad));
+        b.extentLo[(size_t) x] = juce::jmin (b.extentLo[(size_t) x], lo);
+        b.extentHi[(size_t) x] = juce::jmax (b.extentHi[(size_t) x], hi);
+        b.hash[(size_t) x] = mix (mix (b.hash[(size_t) x], ya), yb);
+    };
+
+    // A mitred corner reaches out to where the outline's edges meet.
+    const auto markCorner = [&] (Boundary& b, juce::Point<float> before, juce::Point<float> corner, juce::Point<float> after)
+    {
+        if (! (outline > 0.0f))
+            return;
+
+        if (const auto tip = miterTip (before, corner, after, 0.5f * outline); tip.has_value())
+        {
+            const auto x0 = juce::jmax (0, (int) std::floor (juce::jmin (corner.x, tip->x) - across));
+            const auto x1 = juce::jmin (w - 1, (int) std::floor (juce::jmax (corner.x, tip->x) + across));
+
+            for (int x = x0; x <= x1; ++x)
+                mark (b, x, corner.y, tip->y, across);
+        }
+    };
 
     const auto piecesOf = [&] (const std::vector<juce::Point<float>>& c, Boundary& b)
     {
@@ -316,18 +374,7 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
             const auto a = c[i - 1], e = c[i];
 
             // Every segment, upright ones too, marks the rows its edge and outline reach in the
-            // columns nearby, and every point the square its corner can reach.
-            const auto mark = [&] (int x, float ya, float yb, float pad)
-            {
-                // Rows beyond the area count as its edge: a curve that leaves it changes every
-                // row it covered on the way.
-                const auto lo = (int) juce::jlimit (-1.0f, (float) h, std::floor (juce::jmin (ya, yb) - pad));
-                const auto hi = (int) juce::jlimit (-1.0f, (float) h, std::ceil (juce::jmax (ya, yb) + pad));
-                b.extentLo[(size_t) x] = juce::jmin (b.extentLo[(size_t) x], lo);
-                b.extentHi[(size_t) x] = juce::jmax (b.extentHi[(size_t) x], hi);
-                b.hash[(size_t) x] = mix (mix (b.hash[(size_t) x], ya), yb);
-            };
-
+            // columns nearby.
             {
                 const auto x0 = juce::jmax (0, (int) std::floor (a.x - across)), x1 = juce::jmin (w - 1, (int) std::floor (e.x + across));
 
@@ -342,17 +389,12 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
                         yb = a.y + (e.y - a.y) * (to - a.x) / (e.x - a.x);
                     }
 
-                    mark (x, ya, yb, across);
+                    mark (b, x, ya, yb, across);
                 }
             }
 
-            if (outline > 0.0f)
-            {
-                const auto x0 = juce::jmax (0, (int) std::floor (e.x - reach)), x1 = juce::jmin (w - 1, (int) std::floor (e.x + reach));
-
-                for (int x = x0; x <= x1; ++x)
-                    mark (x, e.y, e.y, reach);
-            }
+            if (i + 1 < c.size())
+                markCorner (b, a, e, c[i + 1]);
 
             if (! (e.x > a.x))
                 continue;
@@ -376,20 +418,28 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
 
         while (next <= w)
             b.start[(size_t) next++] = (int) b.pieces.size();
-
-        // Columns the boundary never reaches: as if it were below the area there.
-        for (int x = 0; x < w; ++x)
-        {
-            if (b.extentLo[(size_t) x] > b.extentHi[(size_t) x])
-            {
-                b.extentLo[(size_t) x] = b.extentHi[(size_t) x] = h;
-                b.hash[(size_t) x] = 0;
-            }
-        }
     };
 
     piecesOf (topChain, cover.top);
     piecesOf (bottomChain, cover.bottom);
+
+    // The corners where the two boundaries meet, at the polygon's left and right ends.
+    const auto n = chain.size();
+    markCorner (cover.top, chain[n - 1], chain[0], chain[1]);
+    markCorner (cover.top, chain[right - 1], chain[right], chain[(right + 1) % n]);
+
+    // Columns a boundary never reaches: as if it were below the area there.
+    for (auto* b : { &cover.top, &cover.bottom })
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            if (b->extentLo[(size_t) x] > b->extentHi[(size_t) x])
+            {
+                b->extentLo[(size_t) x] = b->extentHi[(size_t) x] = h;
+                b->hash[(size_t) x] = 0;
+            }
+        }
+    }
 
     for (int x = 0; x < w; ++x)
     {

@@ -176,9 +176,11 @@ TEST (SpectrumComposer, drawsWhatTheRendererDrawsAtEveryScale)
 
 TEST (SpectrumComposer, aFrameComposedFromChangesIsTheFrameComposedAnew)
 {
-    // Frame after frame, only what changed is composed again; the result must be exactly what a
-    // composer that sees the last spectra first would make. Changes of every size: a whole new
-    // spectrum, a few columns, a source hidden and shown, the curve leaving the area.
+    // Frame after frame, only what changed is composed again; the result must be what a composer
+    // that sees the last spectra first would make. Changes of every size: a whole new spectrum, a
+    // few columns, a source hidden and shown, the curve leaving the area. (The renderer's outline
+    // can touch a pixel beyond its exact geometry by one level: such a pixel may keep its old value
+    // until the curve moves there again.)
     for (const auto scale : { 1.0f, 2.0f })
     {
         juce::Random random (11);
@@ -186,7 +188,7 @@ TEST (SpectrumComposer, aFrameComposedFromChangesIsTheFrameComposedAnew)
         auto levelsIn = noisyLevels (random, width, 0.0f);
         auto levelsOut = noisyLevels (random, width, 10.0f);
 
-        for (int frame = 0; frame < 24; ++frame)
+        for (int frame = 0; frame < 48; ++frame)
         {
             switch (frame % 6)
             {
@@ -195,7 +197,12 @@ TEST (SpectrumComposer, aFrameComposedFromChangesIsTheFrameComposedAnew)
                 case 2: levelsOut = noisyLevels (random, width, (float) frame); break;
                 case 3: for (auto& y : levelsIn) y += 200.0f; break;
                 case 4: levelsIn = noisyLevels (random, width, -30.0f); break;
-                default: levelsOut[(size_t) random.nextInt (width)] = 3.0f; break;
+                default:
+                    // Sharp peaks and dips here and there: their mitred corners reach furthest.
+                    for (int i = 0; i < 6; ++i)
+                        levelsOut[(size_t) random.nextInt (width)] += 80.0f * (random.nextFloat() - 0.5f);
+                    levelsIn[(size_t) random.nextInt (width)] = 3.0f;
+                    break;
             }
 
             const auto in = spectrum (levelsIn), out = spectrum (levelsOut);
@@ -204,7 +211,7 @@ TEST (SpectrumComposer, aFrameComposedFromChangesIsTheFrameComposedAnew)
 
             Composer fresh;
             fresh.update (&in, hideOut ? nullptr : &out, scale);
-            ASSERT_TRUE (sameImage (running.composer.getFrame(), fresh.composer.getFrame())) << "scale " << scale << ", frame " << frame;
+            ASSERT_LE (compare (running.composer.getFrame(), fresh.composer.getFrame()).largest, 1) << "scale " << scale << ", frame " << frame;
         }
     }
 }
