@@ -171,7 +171,6 @@ bool WfSpectrumComposer::prepareLayers (float newScale)
     if (w <= 0 || h <= 0)
     {
         base = overlay = strokes = frame = {};
-        layered = {};
         return true;
     }
 
@@ -199,29 +198,6 @@ bool WfSpectrumComposer::prepareLayers (float newScale)
     {
         juce::Graphics g (overlay);
         g.addTransform (transform);
-
-        if (over)
-            over (g);
-    }
-
-    // What a pixel looks like under neither, the first, the second or both fills, masks and labels
-    // on top: drawn exactly as JUCE draws the whole picture, so the pixels the composer takes from
-    // these are the renderer's own.
-    for (size_t i = 0; i < layered.size(); ++i)
-    {
-        sized (layered[i]);
-        copyPixels (base, layered[i]);
-        juce::Graphics g (layered[i]);
-        g.addTransform (transform);
-
-        for (size_t s = 0; s < (size_t) numSources; ++s)
-        {
-            if ((i & (1u << s)) != 0)
-            {
-                g.setColour (styles[s].fill);
-                g.fillAll();
-            }
-        }
 
         if (over)
             over (g);
@@ -559,14 +535,10 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
     const juce::Image::BitmapData overData (overlay, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData strokeData (strokes, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData frameData (frame, juce::Image::BitmapData::writeOnly);
-    const juce::Image::BitmapData layers[] = { { layered[0], juce::Image::BitmapData::readOnly },
-                                               { layered[1], juce::Image::BitmapData::readOnly },
-                                               { layered[2], juce::Image::BitmapData::readOnly },
-                                               { layered[3], juce::Image::BitmapData::readOnly } };
     const auto fills = std::array<juce::PixelARGB, numSources> { styles[0].fill.getPixelARGB(), styles[1].fill.getPixelARGB() };
 
-    // Where a pixel's share of a fill is all or nothing, it is read from the layers as the
-    // renderer drew them; only the pixels an edge or the outline crosses are blended here.
+    // Each pixel is blended as the renderer blends the picture: what lies under, the fills at the
+    // pixel's share under each curve, the outline, what lies over.
     struct Column
     {
         int lo, fullFrom, fullTo, end;
@@ -604,8 +576,6 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
 
         for (int y = top; y < bottom; ++y)
         {
-            const juce::PixelARGB* rows[4] = { pixelsOf (layers[0], y), pixelsOf (layers[1], y), pixelsOf (layers[2], y),
-                                               pixelsOf (layers[3], y) };
             const auto* under = pixelsOf (baseData, y);
             const auto* above = pixelsOf (overData, y);
             const auto* outline = pixelsOf (strokeData, y);
@@ -626,14 +596,6 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
 
                 const auto stroke = outline[x];
                 const auto a = levels[0], b = levels[1];
-
-                if (stroke.getNativeARGB() == 0 && (a == 0 || a == 255) && (b == 0 || b == 255))
-                {
-                    out[x] = rows[(a != 0 ? 1 : 0) | (b != 0 ? 2 : 0)][x];
-                    continue;
-                }
-
-                // The renderer's own blends, in its order: fills, outline, then what lies over them.
                 auto p = under[x];
 
                 if (a == 255)

@@ -10,12 +10,11 @@
 /** Draws an analyser's spectra over what lies under and over them, at the cost of the pixels that
     changed. What does not move from frame to frame (under the spectra: background and grid; over
     them: edge masks and labels) is drawn once by JUCE's renderer into images at the display's pixel
-    scale, together with the four ways those layers look under the fills. Each new frame, the area
-    under each curve is worked out column by column (the exact share of every pixel under the curve,
-    as JUCE's renderer gives it), and only the pixels whose share changed, with the outline around
-    them, are composed again from those images; the outline is stroked by JUCE within them. A path of
-    any other shape than a curve closed below falls back to drawing the whole frame with JUCE.
-    Message thread only. */
+    scale. Each new frame, the area under each curve is worked out column by column (the exact share
+    of every pixel under the curve, as JUCE's renderer gives it), and only the pixels whose share
+    changed, with the outline around them, are blended again from those images as the renderer
+    blends them; the outline is stroked by JUCE within them. A path of any other shape than a curve
+    closed below falls back to drawing the whole frame with JUCE. Message thread only. */
 class WfSpectrumComposer
 {
 public:
@@ -99,7 +98,6 @@ private:
 
     juce::Image base;            // under the spectra
     juce::Image overlay;         // over them, on transparent pixels
-    std::array<juce::Image, 4> layered; // base under none, the first, the second, both fills; overlay on top
     juce::Image strokes;         // the outline of the changed area, on transparent pixels
     juce::Image frame;
 

@@ -663,6 +663,7 @@ WfFftChartBuilder::Frame analyserFrame (VORNq_FftAnalyserView& view, int seed, f
 
 TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
 {
+    rig.processor->prepareToPlay (48000.0, 512);
     rig.set (analyserOnOff, true);
     auto& editor = rig.open();
     auto* requests = new RepaintAreas();
@@ -672,6 +673,7 @@ TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
     testing::pumpMessages (2);
 
     auto& view = editor.getChartView().getAnalyserView();
+    view.getProcessor().timerCallback(); // applies the analyser's settings (its FFT size)
     const auto analyserArea = editor.getLocalArea (&view, view.getLocalBounds());
     auto& builder = view.getChartBuilder();
 
