@@ -584,7 +584,9 @@ struct RefreshCounter
     juce::VBlankAttachment attachment;
 };
 
-TEST_F (EditorWindow, IdleWindowRepaintsNothing)
+/** Opens the window on the desktop and lets it settle, then half a minute passes on its clocks
+    without input or audio: the number of repaints its components asked for meanwhile. */
+static int repaintsOfAnIdleWindow (testing::EditorHarness& rig)
 {
     auto& editor = rig.open();
     auto* requests = new RepaintRequests();
@@ -612,7 +614,7 @@ TEST_F (EditorWindow, IdleWindowRepaintsNothing)
     {
         rig.now += ms;
         rig.timers.fireAll();
-        ASSERT_TRUE (refreshes.waitFor (2));
+        EXPECT_TRUE (refreshes.waitFor (2));
         testing::pumpMessages (2);
     };
 
@@ -621,14 +623,29 @@ TEST_F (EditorWindow, IdleWindowRepaintsNothing)
     letTimePass (10000);
     requests->count = 0;
 
-    // ...and then half a minute without input or audio asks for nothing to be drawn.
+    // ...and then half a minute without input or audio.
     for (int second = 0; second < 30; ++second)
         letTimePass (1000);
 
-    EXPECT_EQ (requests->count, 0);
     editor.removeFromDesktop();
+    return requests->count;
 }
 
+TEST_F (EditorWindow, IdleWindowRepaintsNothing)
+{
+    EXPECT_EQ (repaintsOfAnIdleWindow (rig), 0);
+}
+
+TEST_F (EditorWindow, IdleWindowWithTheAnalyserOnRepaintsNothing)
+{
+    // No audio: once the spectra have settled at the floor, refreshes take frames that change
+    // nothing, and nothing is drawn.
+    rig.set (analyserOnOff, true);
+    EXPECT_EQ (repaintsOfAnIdleWindow (rig), 0);
+}
+
+namespace
+{
 /** Records the areas of the window its components ask to repaint. */
 struct RepaintAreas : juce::CachedComponentImage
 {
@@ -642,7 +659,7 @@ struct RepaintAreas : juce::CachedComponentImage
 };
 
 /** A noisy spectrum, one bin level (as a y position) per bin, for both sources. */
-WfFftChartBuilder::Frame analyserFrame (VORNq_FftAnalyserView& view, int seed, float lift)
+WfFftChartBuilder::Frame noisySpectrumFrame (VORNq_FftAnalyserView& view, int seed, float lift)
 {
     const auto n = juce::jmax (64, view.getProcessor().getAppliedFftSize());
     const auto clip = view.getChartBuilder().getClipY();
@@ -660,6 +677,8 @@ WfFftChartBuilder::Frame analyserFrame (VORNq_FftAnalyserView& view, int seed, f
 
     return frame;
 }
+
+} // namespace
 
 TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
 {
@@ -679,12 +698,12 @@ TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
 
     // The first frame draws the spectra; a new one repaints inside the analyser only, and less
     // than all of it.
-    builder.buildFrame (analyserFrame (view, 1, 0.0f));
+    builder.buildFrame (noisySpectrumFrame (view, 1, 0.0f));
     view.onVerticalBlank();
     requests->forget();
 
     rig.now += 16;
-    builder.buildFrame (analyserFrame (view, 2, 0.0f));
+    builder.buildFrame (noisySpectrumFrame (view, 2, 0.0f));
     view.onVerticalBlank();
 
     ASSERT_FALSE (requests->areas.isEmpty());
@@ -694,7 +713,7 @@ TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
 
     // The same spectra again: the curves rise and fall towards them frame by frame, then stand
     // still, and from then on nothing is painted; nor does a frozen analyser given lower levels.
-    const auto steady = analyserFrame (view, 2, 0.0f);
+    const auto steady = noisySpectrumFrame (view, 2, 0.0f);
     auto settled = false;
 
     for (int frame = 0; frame < 1000 && ! settled; ++frame)
@@ -717,53 +736,11 @@ TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
     for (int frame = 0; frame < 10; ++frame)
     {
         rig.now += 16;
-        builder.buildFrame (analyserFrame (view, 3 + frame, 0.3f));
+        builder.buildFrame (noisySpectrumFrame (view, 3 + frame, 0.3f));
         view.onVerticalBlank();
     }
 
     EXPECT_TRUE (requests->areas.isEmpty()) << requests->areas.getBounds().toString();
-    editor.removeFromDesktop();
-}
-
-TEST_F (EditorWindow, IdleWindowWithTheAnalyserOnRepaintsNothing)
-{
-    // No audio: once the spectra have settled at the floor, refreshes take frames that change
-    // nothing, and nothing is drawn.
-    rig.set (analyserOnOff, true);
-    auto& editor = rig.open();
-    auto* requests = new RepaintRequests();
-    editor.setCachedComponentImage (requests);
-    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible (true);
-
-    std::function<void (juce::Component&)> noFocus = [&] (juce::Component& c)
-    {
-        c.setWantsKeyboardFocus (false);
-
-        for (auto* child : c.getChildren())
-            noFocus (*child);
-    };
-
-    noFocus (editor);
-    juce::Component::unfocusAllComponents();
-    RefreshCounter refreshes (editor);
-
-    const auto letTimePass = [&] (juce::uint32 ms)
-    {
-        rig.now += ms;
-        rig.timers.fireAll();
-        ASSERT_TRUE (refreshes.waitFor (2));
-        testing::pumpMessages (2);
-    };
-
-    letTimePass (10000);
-    letTimePass (10000);
-    requests->count = 0;
-
-    for (int second = 0; second < 30; ++second)
-        letTimePass (1000);
-
-    EXPECT_EQ (requests->count, 0);
     editor.removeFromDesktop();
 }
 
