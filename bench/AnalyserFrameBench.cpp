@@ -10,10 +10,11 @@
 #include <vector>
 
 // One analyser frame of the chart area as the window draws it: a new frame enters the chart
-// builder, then the window repaints the analyser's area, so every component over that area
-// paints, clipped to it (the editor's background, the analyser view, the chart panel with its EQ
-// curves, the read-out). Against the floor of the job: one solid fill of the same area plus one
-// fill of the same spectrum path. Three ways to a scale: 1; a desktop scaled by 2 (the window at
+// builder, the analyser composes it and names the area it changed, and the window repaints that
+// area as its peer does: cleared, then every component over it paints, clipped to it (the
+// editor's background, the analyser view, the chart panel with its EQ curves, the read-out).
+// Each frame is a new noisy spectrum, so most columns change every frame. Against the floor of
+// the job: one solid fill of the whole area plus one fill of the same spectrum path. Three ways to a scale: 1; a desktop scaled by 2 (the window at
 // its scale-1 layout drawn through a 2x transform, as the window's peer does when a host asks for
 // a content scale of 2); the plug-in's own window scale 2 (everything laid out twice as large).
 
