@@ -389,7 +389,8 @@ TEST_F (TextureRandTest, TheTextureHasThePixelsAndLeavesTheRandSequenceOfOneCall
         int drawnBefore; // rand calls made after seeding, so that the generator starts mid-ring
     };
 
-    const Case cases[] = { { 1, 1, 1, 0 }, { 7, 3, 77, 0 }, { 33, 5, 12345, 5 }, { 200, 9, 4242, 30 }, { 5, 40, 9, 1 } };
+    // The last is a strip as tall as the window's texture: every row of its sheen.
+    const Case cases[] = { { 1, 1, 1, 0 }, { 7, 3, 77, 0 }, { 33, 5, 12345, 5 }, { 200, 9, 4242, 30 }, { 5, 40, 9, 1 }, { 3, 788, 31, 2 } };
 
     for (const auto& c : cases)
     {
