@@ -18,7 +18,7 @@ juce::Image renderPanelBoxBackground (int width2, int height2, float s, const ju
 
     // A recessed box: the shadow darkens the box along its edge and stays inside it, so the
     // corners outside the rounding remain transparent over the panel's texture.
-    drawInnerShadowForPath (ShadowParameters (juce::Colours::black, {}, juce::roundToInt (corner), 0), g, box);
+    drawInnerShadowForPathInPixels (ShadowParameters (juce::Colours::black, {}, juce::roundToInt (corner), 0), g, box);
 
     const auto inset = 0.6f * s;
     g.setColour (juce::Colours::white.withAlpha (0.2f));
