@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-/** Asks the system to back the pages of [data, data + bytes) that lie wholly in it with large
-    pages when they are first written. For a large buffer that is about to be filled: one fault
-    per 2 MiB instead of one per 4 KiB. Call it before anything writes into those pages; the
-    buffer stays ordinary memory, freed as before. Does nothing where the system offers no such
-    advice. */
-void adviseLargePages (void* data, std::size_t bytes) noexcept;
+/** Readies a large buffer that is about to be written from end to end: asks the system to back
+    the aligned middle of [data, data + bytes) with large pages and to map every page of it at
+    once, in one call, instead of taking a fault per page as each is first written. Call it
+    before anything writes into the buffer; its contents are left as they are, and it is freed
+    as before. Does nothing where the system offers neither. */
+void prepareLargeBuffer (void* data, std::size_t bytes) noexcept;

@@ -127,6 +127,19 @@ private:
     int position = 0; // ring index of the oldest word
 #endif
 };
+
+/** Each draw's remainder by 25, the offset of its channel in its band. rand never gives a
+    negative number, so unsigned remainders are the same, and they vectorise: eight at a time
+    where the processor can. The loader runs the clones' resolver before a sanitizer's runtime
+    is ready, so sanitizer builds keep the one plain version. */
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(WFVORN_SANITIZER_BUILD)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void remaindersBy25 (const int* draws, juce::uint8* remainders, size_t count) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+        remainders[i] = (juce::uint8) ((juce::uint32) draws[i] % 25u);
+}
 } // namespace
 
 //==============================================================================
@@ -347,12 +360,13 @@ juce::Image MainView::getOrCreateBackgroundTexture (int width, int height)
 
 juce::Image MainView::createBackgroundTexture (int width, int height)
 {
-    // Every pixel is written below, so the image needs no clearing first; nothing has touched
-    // its memory yet, so large pages can still be asked for.
+    // Every pixel is written below, so the image needs no clearing first. Nothing has touched
+    // its memory yet: its 17 MB at the window's design size are mapped in one go, on large
+    // pages where the system has them, rather than page by page as the rows are written.
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
     const auto w = image.getWidth(), h = image.getHeight();
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    adviseLargePages (pixels.data, (size_t) pixels.lineStride * (size_t) h);
+    prepareLargeBuffer (pixels.data, (size_t) pixels.lineStride * (size_t) h);
 
     // The sheen: white at alpha 6 at the top and bottom edges, clear in the middle. Its colour
     // depends on the row only, so JUCE's own fill of a one-pixel column gives each row's colour,
@@ -391,6 +405,7 @@ juce::Image MainView::createBackgroundTexture (int width, int height)
     };
 
     std::vector<int> draws ((size_t) (3 * w));
+    std::vector<juce::uint8> offsets (draws.size());
     RandDraws rand;
     juce::uint32 tablesSheen = 0;
     fillTables (juce::PixelARGB (0, 0, 0, 0));
@@ -406,15 +421,15 @@ juce::Image MainView::createBackgroundTexture (int width, int height)
         }
 
         rand.next (draws.data(), draws.size());
+        remaindersBy25 (draws.data(), offsets.data(), offsets.size());
         auto* pixel = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
-        const auto* draw = draws.data();
+        const auto* offset = offsets.data();
         const auto* red = channelTables[0].data();
         const auto* green = channelTables[1].data();
         const auto* blue = channelTables[2].data();
 
-        // rand never gives a negative number: unsigned remainders are the same, and cheaper.
-        for (int x = 0; x < w; ++x, draw += 3)
-            pixel[x] = alphaBits | red[(juce::uint32) draw[0] % 25u] | green[(juce::uint32) draw[1] % 25u] | blue[(juce::uint32) draw[2] % 25u];
+        for (int x = 0; x < w; ++x, offset += 3)
+            pixel[x] = alphaBits | red[offset[0]] | green[offset[1]] | blue[offset[2]];
     }
 
     return image;
