@@ -360,10 +360,13 @@ juce::Image MainView::getOrCreateBackgroundTexture (int width, int height)
 
 juce::Image MainView::createBackgroundTexture (int width, int height)
 {
-    // Every pixel is written below, so the image needs no clearing first. Nothing has touched
-    // its memory yet: its 17 MB at the window's design size are mapped in one go, on large
-    // pages where the system has them, rather than page by page as the rows are written.
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
+    // Opaque through and through (the sheen over opaque noise leaves alpha at 255), so three
+    // bytes a pixel: JUCE draws an RGB image exactly as an ARGB one whose alpha is 255 everywhere,
+    // for a quarter less memory to map and to write. Every pixel is written below, so the image
+    // needs no clearing first. Nothing has touched its memory yet: its 13 MB at the window's
+    // design size are mapped in one go, on large pages where the system has them, rather than
+    // page by page as the rows are written.
+    juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), false);
     const auto w = image.getWidth(), h = image.getHeight();
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
     prepareLargeBuffer (pixels.data, (size_t) pixels.lineStride * (size_t) h);
@@ -387,8 +390,7 @@ juce::Image MainView::createBackgroundTexture (int width, int height)
 
     constexpr int bandWidth = 25;
     constexpr juce::uint8 bandTops[] = { 59, 75, 96 }; // red, green, blue
-    std::array<std::array<juce::uint32, bandWidth>, 3> channelTables {};
-    juce::uint32 alphaBits = 0;
+    std::array<std::array<juce::uint8, bandWidth>, 3> channelTables {};
 
     const auto fillTables = [&] (const juce::PixelARGB& rowSheen)
     {
@@ -396,11 +398,11 @@ juce::Image MainView::createBackgroundTexture (int width, int height)
         {
             juce::PixelARGB p (255, (juce::uint8) (bandTops[0] - k), (juce::uint8) (bandTops[1] - k), (juce::uint8) (bandTops[2] - k));
             p.blend (rowSheen);
+            jassert (p.getAlpha() == 255);
             // The blend treats every channel alone, so each table holds its channel only.
-            channelTables[0][(size_t) k] = juce::PixelARGB (0, p.getRed(), 0, 0).getNativeARGB();
-            channelTables[1][(size_t) k] = juce::PixelARGB (0, 0, p.getGreen(), 0).getNativeARGB();
-            channelTables[2][(size_t) k] = juce::PixelARGB (0, 0, 0, p.getBlue()).getNativeARGB();
-            alphaBits = juce::PixelARGB (p.getAlpha(), 0, 0, 0).getNativeARGB();
+            channelTables[0][(size_t) k] = p.getRed();
+            channelTables[1][(size_t) k] = p.getGreen();
+            channelTables[2][(size_t) k] = p.getBlue();
         }
     };
 
@@ -422,14 +424,19 @@ juce::Image MainView::createBackgroundTexture (int width, int height)
 
         rand.next (draws.data(), draws.size());
         remaindersBy25 (draws.data(), offsets.data(), offsets.size());
-        auto* pixel = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
+        auto* pixel = pixels.getLinePointer (y);
+        const auto stride = pixels.pixelStride;
         const auto* offset = offsets.data();
         const auto* red = channelTables[0].data();
         const auto* green = channelTables[1].data();
         const auto* blue = channelTables[2].data();
 
-        for (int x = 0; x < w; ++x, offset += 3)
-            pixel[x] = alphaBits | red[offset[0]] | green[offset[1]] | blue[offset[2]];
+        for (int x = 0; x < w; ++x, offset += 3, pixel += stride)
+        {
+            pixel[juce::PixelRGB::indexR] = red[offset[0]];
+            pixel[juce::PixelRGB::indexG] = green[offset[1]];
+            pixel[juce::PixelRGB::indexB] = blue[offset[2]];
+        }
     }
 
     return image;
