@@ -74,7 +74,9 @@ void drawDropShadowForPath (const ShadowParameters& shadow, juce::Graphics& g, c
     g.drawImageAt (mask, area.getX(), area.getY(), true);
 }
 
-void drawInnerShadowForPath (const ShadowParameters& shadow, juce::Graphics& g, const juce::Path& path)
+namespace
+{
+void drawInnerShadow (const ShadowParameters& shadow, juce::Graphics& g, const juce::Path& path, int bandRows)
 {
     const auto margin = shadow.radius + shadow.spread + 1;
     const auto clipBox = g.getClipBounds().expanded (margin);
@@ -104,8 +106,44 @@ void drawInnerShadowForPath (const ShadowParameters& shadow, juce::Graphics& g, 
     if (shadow.radius > 0)
         applyStackBlur (mask, shadow.radius);
 
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (path);
-    g.setColour (shadow.colour);
-    g.drawImageAt (mask, area.getX(), area.getY(), true);
+    const auto drawBand = [&] (const juce::Rectangle<int>* band)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (band != nullptr)
+            g.reduceClipRegion (*band);
+
+        g.reduceClipRegion (path);
+        g.setColour (shadow.colour);
+        g.drawImageAt (mask, area.getX(), area.getY(), true);
+    };
+
+    if (bandRows <= 0)
+    {
+        drawBand (nullptr);
+        return;
+    }
+
+    // Clipping to a soft mask gives JUCE's clip an edge wherever the alpha changes, nearly every
+    // pixel here: over a whole large box its edge table grows to megabytes and is copied each
+    // time it grows. A band's table stays small. A whole-pixel rectangle leaves the clip's rows
+    // inside it exactly as they were, so the bands give the pixels of one pass.
+    const auto rows = g.getClipBounds().getIntersection (area);
+
+    for (int top = rows.getY(); top < rows.getBottom(); top += bandRows)
+    {
+        const juce::Rectangle<int> band (rows.getX(), top, rows.getWidth(), juce::jmin (bandRows, rows.getBottom() - top));
+        drawBand (&band);
+    }
+}
+} // namespace
+
+void drawInnerShadowForPath (const ShadowParameters& shadow, juce::Graphics& g, const juce::Path& path)
+{
+    drawInnerShadow (shadow, g, path, 0);
+}
+
+void drawInnerShadowForPathInPixels (const ShadowParameters& shadow, juce::Graphics& g, const juce::Path& path)
+{
+    drawInnerShadow (shadow, g, path, 32);
 }

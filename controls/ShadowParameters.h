@@ -28,3 +28,8 @@ void drawDropShadowForPath (const ShadowParameters& shadow, juce::Graphics& g, c
 /** Draws a shadow inside the path along its edge, as if the path were a hole lit from the
     offset's opposite side. The path itself is not drawn; the context is left as it was. */
 void drawInnerShadowForPath (const ShadowParameters& shadow, juce::Graphics& g, const juce::Path& path);
+
+/** drawInnerShadowForPath for a context that draws straight onto whole pixels (an image's own
+    Graphics, moved by whole pixels at most, never scaled or rotated): the same pixels, drawn a
+    band of rows at a time, which keeps JUCE's clip for a large soft shadow small. */
+void drawInnerShadowForPathInPixels (const ShadowParameters& shadow, juce::Graphics& g, const juce::Path& path);

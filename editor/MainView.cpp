@@ -4,6 +4,7 @@
 #include "chart/BoostCurveWide.h"
 #include "controls/PanelLettering.h"
 #include "controls/ValueTextParser.h"
+#include "core/LargePages.h"
 #include "core/ORNqParamCatalogue.h"
 
 #include <algorithm>
@@ -91,7 +92,9 @@ public:
             // words holds the last 31 words, oldest first; the new ones follow them. The three
             // newest stay in registers: a word is needed three draws after it is made, too soon
             // to read it back from memory without a stall.
-            words.resize ((size_t) degree + count);
+            if (words.size() < (size_t) degree + count)
+                words.resize ((size_t) degree + count);
+
             auto* word = words.data();
             auto back3 = word[degree - 3], back2 = word[degree - 2], back1 = word[degree - 1];
 
@@ -105,8 +108,7 @@ public:
                 back1 = made;
             }
 
-            std::copy (words.end() - degree, words.end(), words.begin());
-            words.resize ((size_t) degree);
+            std::copy (word + count, word + count + degree, word);
             position = (int) (((size_t) position + count) % (size_t) degree);
             return;
         }
@@ -125,6 +127,19 @@ private:
     int position = 0; // ring index of the oldest word
 #endif
 };
+
+/** Each draw's remainder by 25, the offset of its channel in its band. rand never gives a
+    negative number, so unsigned remainders are the same, and they vectorise: eight at a time
+    where the processor can. The loader runs the clones' resolver before a sanitizer's runtime
+    is ready, so sanitizer builds keep the one plain version. */
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(WFVORN_SANITIZER_BUILD)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void remaindersBy25 (const int* draws, juce::uint8* remainders, size_t count) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+        remainders[i] = (juce::uint8) ((juce::uint32) draws[i] % 25u);
+}
 } // namespace
 
 //==============================================================================
@@ -345,42 +360,83 @@ juce::Image MainView::getOrCreateBackgroundTexture (int width, int height)
 
 juce::Image MainView::createBackgroundTexture (int width, int height)
 {
-    // Every pixel is written below, so the image needs no clearing first.
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
+    // Opaque through and through (the sheen over opaque noise leaves alpha at 255), so three
+    // bytes a pixel: JUCE draws an RGB image exactly as an ARGB one whose alpha is 255 everywhere,
+    // for a quarter less memory to map and to write. Every pixel is written below, so the image
+    // needs no clearing first. Nothing has touched its memory yet: its 13 MB at the window's
+    // design size are mapped in one go, on large pages where the system has them, rather than
+    // page by page as the rows are written.
+    juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), false);
     const auto w = image.getWidth(), h = image.getHeight();
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    prepareLargeBuffer (pixels.data, (size_t) pixels.lineStride * (size_t) h);
 
-    juce::Graphics g (image);
-    juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, 0.0f,
-                                juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, (float) h, false);
-    sheen.addColour (0.5, juce::Colour (0x00ffffff));
-    g.setGradientFill (sheen);
+    // The sheen: white at alpha 6 at the top and bottom edges, clear in the middle. Its colour
+    // depends on the row only, so JUCE's own fill of a one-pixel column gives each row's colour,
+    // and each row's noise is blended with it as that fill would blend it, through a table of
+    // the 25 values each channel can have.
+    juce::Image sheenColumn (juce::Image::ARGB, 1, h, true);
+
+    {
+        juce::Graphics g (sheenColumn);
+        juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, 0.0f,
+                                    juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, (float) h, false);
+        sheen.addColour (0.5, juce::Colour (0x00ffffff));
+        g.setGradientFill (sheen);
+        g.fillRect (0, 0, w, h);
+    }
+
+    const juce::Image::BitmapData sheenRows (sheenColumn, juce::Image::BitmapData::readOnly);
+
+    constexpr int bandWidth = 25;
+    constexpr juce::uint8 bandTops[] = { 59, 75, 96 }; // red, green, blue
+    std::array<std::array<juce::uint8, bandWidth>, 3> channelTables {};
+
+    const auto fillTables = [&] (const juce::PixelARGB& rowSheen)
+    {
+        for (int k = 0; k < bandWidth; ++k)
+        {
+            juce::PixelARGB p (255, (juce::uint8) (bandTops[0] - k), (juce::uint8) (bandTops[1] - k), (juce::uint8) (bandTops[2] - k));
+            p.blend (rowSheen);
+            jassert (p.getAlpha() == 255);
+            // The blend treats every channel alone, so each table holds its channel only.
+            channelTables[0][(size_t) k] = p.getRed();
+            channelTables[1][(size_t) k] = p.getGreen();
+            channelTables[2][(size_t) k] = p.getBlue();
+        }
+    };
 
     std::vector<int> draws ((size_t) (3 * w));
+    std::vector<juce::uint8> offsets (draws.size());
     RandDraws rand;
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    juce::uint32 tablesSheen = 0;
+    fillTables (juce::PixelARGB (0, 0, 0, 0));
 
-    // A band of rows at a time, the sheen over it while it is still in the cache; the sheen's
-    // colour depends on the row only, so the bands give the pixels of one fill over the image.
-    constexpr int bandRows = 16;
-
-    for (int top = 0; top < h; top += bandRows)
+    for (int y = 0; y < h; ++y)
     {
-        const auto bottom = juce::jmin (h, top + bandRows);
+        const auto& rowSheen = *reinterpret_cast<const juce::PixelARGB*> (sheenRows.getLinePointer (y));
 
-        for (int y = top; y < bottom; ++y)
+        if (rowSheen.getNativeARGB() != tablesSheen)
         {
-            rand.next (draws.data(), draws.size());
-            auto* pixel = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
-            const auto* draw = draws.data();
-
-            // rand never gives a negative number: unsigned remainders are the same, and cheaper.
-            const auto band = [] (int value, juce::uint32 top) { return (juce::uint8) (top - (juce::uint32) value % 25u); };
-
-            for (int x = 0; x < w; ++x, draw += 3)
-                pixel[x] = juce::PixelARGB (255, band (draw[0], 59), band (draw[1], 75), band (draw[2], 96)).getNativeARGB();
+            tablesSheen = rowSheen.getNativeARGB();
+            fillTables (rowSheen);
         }
 
-        g.fillRect (0, top, w, bottom - top);
+        rand.next (draws.data(), draws.size());
+        remaindersBy25 (draws.data(), offsets.data(), offsets.size());
+        auto* pixel = pixels.getLinePointer (y);
+        const auto stride = pixels.pixelStride;
+        const auto* offset = offsets.data();
+        const auto* red = channelTables[0].data();
+        const auto* green = channelTables[1].data();
+        const auto* blue = channelTables[2].data();
+
+        for (int x = 0; x < w; ++x, offset += 3, pixel += stride)
+        {
+            pixel[juce::PixelRGB::indexR] = red[offset[0]];
+            pixel[juce::PixelRGB::indexG] = green[offset[1]];
+            pixel[juce::PixelRGB::indexB] = blue[offset[2]];
+        }
     }
 
     return image;

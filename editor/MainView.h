@@ -94,7 +94,7 @@ public:
     /** The process-wide noise texture of width x height pixels (made on first use). */
     static juce::Image getOrCreateBackgroundTexture (int width, int height);
     /** Makes a new noise texture, outside the image cache: three draws of the C library's rand
-        per pixel, row by row, then the sheen. */
+        per pixel, row by row, then the sheen. Opaque, so an RGB image. */
     static juce::Image createBackgroundTexture (int width, int height);
     /** The one-decimal text of the five encoders that show their value. */
     static juce::String valueText (double value);

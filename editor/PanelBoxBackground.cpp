@@ -1,11 +1,19 @@
 #include "editor/PanelBoxBackground.h"
 
 #include "controls/ShadowParameters.h"
+#include "core/LargePages.h"
 #include "core/SharedConstants.h"
 
 juce::Image renderPanelBoxBackground (int width2, int height2, float s, const juce::StringArray& captionLines)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width2), juce::jmax (1, height2), true);
+
+    {
+        // The fill below writes nearly every pixel: map the image's pages in one go.
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        prepareLargeBuffer (pixels.data, (size_t) pixels.lineStride * (size_t) pixels.height);
+    }
+
     juce::Graphics g (image);
 
     const auto corner = 2.0f * (float) juce::roundToInt (10.0f * s);
@@ -18,7 +26,7 @@ juce::Image renderPanelBoxBackground (int width2, int height2, float s, const ju
 
     // A recessed box: the shadow darkens the box along its edge and stays inside it, so the
     // corners outside the rounding remain transparent over the panel's texture.
-    drawInnerShadowForPath (ShadowParameters (juce::Colours::black, {}, juce::roundToInt (corner), 0), g, box);
+    drawInnerShadowForPathInPixels (ShadowParameters (juce::Colours::black, {}, juce::roundToInt (corner), 0), g, box);
 
     const auto inset = 0.6f * s;
     g.setColour (juce::Colours::white.withAlpha (0.2f));

@@ -437,6 +437,11 @@ public:
             return;
         }
 
+        // A host's desktop is up long before it opens a plug-in's window: making JUCE's desktop
+        // (which asks the system for its dark mode through a child process) is the host's cost,
+        // not part of the first open measured below.
+        juce::Desktop::getInstance();
+
         director = std::thread ([this, options, messageThread = pthread_self()] {
             Measurement measurement (options, messageThread);
             const auto result = measurement.run();

@@ -172,6 +172,69 @@ TEST (InnerShadow, SpreadOfOneLooksLikeSpreadZero)
     EXPECT_GT (maxAlphaDifference (draw (0), draw (3)), 0);
 }
 
+TEST (InnerShadow, DrawnInPixelBandsItHasThePixelsOfOnePass)
+{
+    // Over an opaque, uneven background, so that a row drawn twice or missed at a band's edge
+    // shows; shapes taller than a band, with corners whose slopes cross band edges mid-row.
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<float> box;
+        float corner;
+        ShadowParameters shadow;
+        juce::Rectangle<int> clip;
+        juce::Point<int> origin;
+    };
+
+    const Case cases[] = {
+        // The level meter's box at twice its size in the design space, and a wider one.
+        { 140, 708, { 0.0f, 0.0f, 140.0f, 708.0f }, 40.0f, ShadowParameters (juce::Colours::black, {}, 40, 0), { 0, 0, 140, 708 }, {} },
+        { 400, 150, { 0.0f, 0.0f, 400.0f, 150.0f }, 20.0f, ShadowParameters (juce::Colours::black, {}, 20, 0), { 0, 0, 400, 150 }, {} },
+        // Moved, spread and translucent, in a clip that starts and ends mid-band, drawn with
+        // the origin moved by whole pixels.
+        { 160, 170, { 10.5f, 7.25f, 120.0f, 140.5f }, 17.0f, ShadowParameters (red.withAlpha (0.6f), { 3, -4 }, 9, 3), { 5, 13, 140, 111 }, { 4, -3 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+
+        const auto draw = [&c] (bool inPixels)
+        {
+            return testing::renderPainted (c.width, c.height, [&] (juce::Graphics& g)
+                                           {
+                                               juce::Random random (7);
+
+                                               for (int y = 0; y < c.height; y += 3)
+                                               {
+                                                   g.setColour (juce::Colour (0xff000000 | (juce::uint32) random.nextInt (0xffffff)));
+                                                   g.fillRect (0, y, c.width, 3);
+                                               }
+
+                                               g.reduceClipRegion (c.clip);
+                                               g.setOrigin (c.origin);
+                                               juce::Path box;
+                                               box.addRoundedRectangle (c.box, c.corner);
+
+                                               if (inPixels)
+                                                   drawInnerShadowForPathInPixels (c.shadow, g, box);
+                                               else
+                                                   drawInnerShadowForPath (c.shadow, g, box);
+                                           });
+        };
+
+        const auto onePass = draw (false);
+        const auto banded = draw (true);
+        int differing = 0;
+
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                differing += onePass.getPixelAt (x, y) != banded.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 //==============================================================================
 TEST (GlowImage, SizeIsTwiceTheRadiusAndIsKept)
 {

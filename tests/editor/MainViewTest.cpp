@@ -389,7 +389,8 @@ TEST_F (TextureRandTest, TheTextureHasThePixelsAndLeavesTheRandSequenceOfOneCall
         int drawnBefore; // rand calls made after seeding, so that the generator starts mid-ring
     };
 
-    const Case cases[] = { { 1, 1, 1, 0 }, { 7, 3, 77, 0 }, { 33, 5, 12345, 5 }, { 200, 9, 4242, 30 }, { 5, 40, 9, 1 } };
+    // The last is a strip as tall as the window's texture: every row of its sheen.
+    const Case cases[] = { { 1, 1, 1, 0 }, { 7, 3, 77, 0 }, { 33, 5, 12345, 5 }, { 200, 9, 4242, 30 }, { 5, 40, 9, 1 }, { 3, 788, 31, 2 } };
 
     for (const auto& c : cases)
     {
@@ -433,6 +434,44 @@ TEST_F (TextureRandTest, AGeneratorOfAnotherSizeIsFollowedToo)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 13; ++x)
             EXPECT_EQ (texture.getPixelAt (x, y).getARGB(), reference.getPixelAt (x, y).getARGB()) << x << ", " << y;
+}
+
+TEST_F (TextureRandTest, TheTextureDrawsAsItsArgbCopyAtEveryWindowScale)
+{
+    // The panel draws the texture at half its size, under the window's scale of s / 2, 25 s
+    // pixels below the window's top: sampled between pixels, at edges that fall between pixels,
+    // and see-through while a panel fades.
+    const auto texture = MainView::createBackgroundTexture (666, 197);
+    const auto argb = texture.convertedToFormat (juce::Image::ARGB);
+
+    for (const auto scale : { 0.5f, 0.75f, 1.0f, 1.25f, 1.37f, 1.5f, 2.0f })
+    {
+        for (const auto opacity : { 1.0f, 0.6f })
+        {
+            SCOPED_TRACE (juce::String (scale) + " at opacity " + juce::String (opacity));
+            const auto transform = juce::AffineTransform::scale (0.5f).scaled (scale / 2.0f).translated (0.0f, 25.0f * scale);
+
+            const auto draw = [&] (const juce::Image& source)
+            {
+                juce::Image window (juce::Image::ARGB, 180, 80, true);
+                juce::Graphics g (window);
+                g.fillAll (juce::Colour (0xff102030));
+                g.setOpacity (opacity);
+                g.drawImageTransformed (source, transform);
+                return window;
+            };
+
+            const auto drawn = draw (texture);
+            const auto reference = draw (argb);
+            int differing = 0;
+
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
+                    differing += drawn.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0);
+        }
+    }
 }
 
 TEST_F (MainViewTest, OverlayDimsThePanelAndTakesNoClicks)
