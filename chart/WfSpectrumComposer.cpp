@@ -1,5 +1,7 @@
 #include "chart/WfSpectrumComposer.h"
 
+#include "core/LargePages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -176,10 +178,16 @@ bool WfSpectrumComposer::prepareLayers (float newScale)
 
     const auto sized = [w, h] (juce::Image& image)
     {
+        // A new image's pages are mapped in one go before it is first written, not one fault
+        // per page: the layers are made when the analyser is turned on.
         if (image.getWidth() != w || image.getHeight() != h)
-            image = juce::Image (juce::Image::ARGB, w, h, true);
-        else
-            image.clear (image.getBounds());
+        {
+            image = juce::Image (juce::Image::ARGB, w, h, false);
+            const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+            prepareLargeBuffer (data.data, (size_t) data.lineStride * (size_t) data.height);
+        }
+
+        image.clear (image.getBounds());
     };
 
     for (auto* image : { &base, &overlay, &strokes, &frame })
