@@ -9,7 +9,7 @@
 // The channel panels' noise texture at the window's design size (made once per process, when the
 // first window opens), against one solid fill of an image of the same size, and against making
 // it with one rand call per channel and one pixel write per pixel. Three draws, three remainders
-// and a pixel write per pixel, then the sheen over the image: about a dozen plain fills.
+// and three table look-ups (the sheen blended in) per pixel: about a dozen plain fills.
 
 namespace
 {

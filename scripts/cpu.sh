@@ -22,7 +22,9 @@ wall time, measured for S seconds, with the host alone subtracted):
   first open      ms from the host's createEditor request until the window is shown, and ms of
                   message-thread CPU until the first paints are done (the process's CPU with
                   the audio share taken out is printed beside it); the first window of the
-                  process, so the panel texture is made here
+                  process, so the panel texture is made here. The host shows no splash screen
+                  and makes its desktop at start, as a host's is up long before: only the
+                  plug-in's window and the host window around it are counted
   open, panel only (1332x222)
   open, analyser on (1332x518)
   open, analyser on, both panels (1332x716)
