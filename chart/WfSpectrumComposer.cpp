@@ -122,6 +122,12 @@ std::optional<juce::Point<float>> miterTip (juce::Point<float> a, juce::Point<fl
     return tip;
 }
 
+/** The outline as the analyser draws it: mitred corners, cut ends. */
+juce::PathStrokeType outlineOf (const WfSpectrumComposer::SourceStyle& style)
+{
+    return { style.outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+}
+
 /** y of a chain (x never decreasing) at x, for the first piece that reaches x. */
 float chainYAt (const std::vector<juce::Point<float>>& c, float x) noexcept
 {
@@ -471,15 +477,9 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
     return true;
 }
 
-int WfSpectrumComposer::levelAt (const Cover& cover, int x, int y) const noexcept
+int WfSpectrumComposer::sharedLevel (const Cover& cover, int x, int y) const noexcept
 {
     const auto xi = (size_t) x;
-
-    if (y < cover.lo[xi] || y >= cover.end[xi])
-        return 0;
-
-    if (y >= cover.fullFrom[xi] && y < cover.fullTo[xi])
-        return 255;
 
     // The share of the pixel below the top boundary, less the share below the bottom one.
     const auto t0 = (float) y, t1 = (float) y + 1.0f;
@@ -532,8 +532,7 @@ void WfSpectrumComposer::strokeInto (const juce::RectangleList<int>& area, bool 
             continue;
 
         g.setColour (styles[s].outline);
-        g.strokePath (*currentPaths[s], juce::PathStrokeType (styles[s].outlineThickness, juce::PathStrokeType::mitered,
-                                                              juce::PathStrokeType::butt));
+        g.strokePath (*currentPaths[s], outlineOf (styles[s]));
     }
 }
 
@@ -599,7 +598,7 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
                 for (size_t s = 0; s < (size_t) numSources; ++s)
                 {
                     const auto& c = columns[x - g0][s];
-                    levels[s] = (y < c.lo || y >= c.end) ? 0 : (y >= c.fullFrom && y < c.fullTo) ? 255 : levelAt (covers[s], x, y);
+                    levels[s] = (y < c.lo || y >= c.end) ? 0 : (y >= c.fullFrom && y < c.fullTo) ? 255 : sharedLevel (covers[s], x, y);
                 }
 
                 const auto stroke = outline[x];
@@ -655,8 +654,7 @@ void WfSpectrumComposer::drawWholeFrameWithJuce()
         if (styles[s].outlineThickness > 0.0f)
         {
             g.setColour (styles[s].outline);
-            g.strokePath (*currentPaths[s], juce::PathStrokeType (styles[s].outlineThickness, juce::PathStrokeType::mitered,
-                                                                  juce::PathStrokeType::butt));
+            g.strokePath (*currentPaths[s], outlineOf (styles[s]));
         }
     }
 

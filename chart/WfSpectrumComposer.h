@@ -85,7 +85,9 @@ private:
     void strokeInto (const juce::RectangleList<int>& area, bool clearFirst);
     void clearStrokeColumns (int x0, int x1);
     void drawWholeFrameWithJuce();
-    int levelAt (const Cover& cover, int x, int y) const noexcept;
+    /** The level of a pixel an edge of the area crosses: its share under the top boundary less its
+        share under the bottom one, in the renderer's 256 steps. */
+    int sharedLevel (const Cover& cover, int x, int y) const noexcept;
     juce::RectangleList<int> toLogical (const juce::RectangleList<int>& physical) const;
 
     Painter under, over;
