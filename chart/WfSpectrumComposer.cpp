@@ -284,6 +284,8 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
     if (! polygonOf (*path, scale, chain))
         return false;
 
+    polygons[(size_t) source].assign (chain.begin(), chain.end());
+
     size_t right = 0;
 
     for (size_t i = 1; i < chain.size(); ++i)
@@ -536,6 +538,92 @@ void WfSpectrumComposer::strokeInto (const juce::RectangleList<int>& area, bool 
     }
 }
 
+void WfSpectrumComposer::strokeStrips (const juce::RectangleList<int>& strips)
+{
+    // The renderer's cost follows the length of the path it strokes and the crossings in each of
+    // its rows, not the clip: each strip is stroked on its own, with the part of the outline that
+    // can reach it. A part's cut ends and missing corners lie further from the strip than a mitred
+    // corner reaches (three widths beyond the outline's edge), so the strip gets the pixels the
+    // whole outline gives it. Strips never overlap: no pixel is stroked twice.
+    juce::Graphics g (strokes);
+    const juce::Rectangle<int> all (pixelWidth, pixelHeight);
+
+    for (size_t s = 0; s < (size_t) numSources; ++s)
+    {
+        const auto& polygon = polygons[s];
+
+        if (currentPaths[s] == nullptr || ! (styles[s].outlineThickness > 0.0f) || polygon.size() < 3)
+            continue;
+
+        const auto thickness = styles[s].outlineThickness * scale;
+        const auto reach = 4.0f * thickness + 2.0f;
+        const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        const auto n = polygon.size();
+        g.setColour (styles[s].outline);
+
+        for (const auto& strip : strips)
+        {
+            const auto clip = strip.withTop (strip.getY() - 4).withBottom (strip.getBottom() + 4).getIntersection (all);
+            const auto left = (float) clip.getX() - reach, right = (float) clip.getRight() + reach;
+            const auto top = (float) clip.getY() - reach, bottom = (float) clip.getBottom() + reach;
+            const auto near = [&] (size_t i)
+            {
+                const auto& a = polygon[i];
+                const auto& b = polygon[(i + 1) % n];
+                return juce::jmax (a.x, b.x) >= left && juce::jmin (a.x, b.x) <= right
+                    && juce::jmax (a.y, b.y) >= top && juce::jmin (a.y, b.y) <= bottom;
+            };
+
+            // The runs of edges near the strip, walked from an edge that is not (when there is one).
+            size_t first = 0;
+
+            while (first < n && near (first))
+                ++first;
+
+            stripPath.clear();
+
+            if (first == n)
+            {
+                stripPath.startNewSubPath (polygon[0]);
+
+                for (size_t i = 1; i < n; ++i)
+                    stripPath.lineTo (polygon[i]);
+
+                stripPath.closeSubPath();
+            }
+            else
+            {
+                auto inRun = false;
+
+                for (size_t k = 1; k <= n; ++k)
+                {
+                    const auto i = (first + k) % n;
+
+                    if (! near (i))
+                    {
+                        inRun = false;
+                        continue;
+                    }
+
+                    if (! inRun)
+                        stripPath.startNewSubPath (polygon[i]);
+
+                    stripPath.lineTo (polygon[(i + 1) % n]);
+                    inRun = true;
+                }
+            }
+
+            if (stripPath.isEmpty())
+                continue;
+
+            g.saveState();
+            g.reduceClipRegion (clip);
+            g.strokePath (stripPath, stroke);
+            g.restoreState();
+        }
+    }
+}
+
 void WfSpectrumComposer::composeColumns (int x0, int x1)
 {
     const juce::Image::BitmapData baseData (base, juce::Image::BitmapData::readOnly);
@@ -764,13 +852,6 @@ juce::RectangleList<int> WfSpectrumComposer::update (const juce::Path* const (&p
 
             if (! bounds.isEmpty())
             {
-                // The outline layer is cleared where the old and new outlines are, and the renderer
-                // strokes a little beyond them: its coverage at the edge of a clip is approximate.
-                // Only the cleared pixels are read back.
-                clearStrokeColumns (bounds.getX(), bounds.getRight());
-                strokeInto (bounds.expanded (4).getIntersection (all), false);
-                composeColumns (bounds.getX(), bounds.getRight());
-
                 // The window is told in strips, each as tall as what changed in it.
                 for (int x0 = bounds.getX(); x0 < bounds.getRight(); x0 += repaintStripWidth)
                 {
@@ -789,6 +870,12 @@ juce::RectangleList<int> WfSpectrumComposer::update (const juce::Path* const (&p
                     if (hi > lo)
                         changed.add (juce::Rectangle<int>::leftTopRightBottom (x0, lo, x1, hi));
                 }
+
+                // The outline layer is cleared where the old and new outlines are, and stroked
+                // again strip by strip. Only the cleared pixels are read back.
+                clearStrokeColumns (bounds.getX(), bounds.getRight());
+                strokeStrips (changed);
+                composeColumns (bounds.getX(), bounds.getRight());
             }
         }
     }

@@ -83,6 +83,7 @@ private:
     void composeAll();
     void composeColumns (int x0, int x1);
     void strokeInto (const juce::RectangleList<int>& area, bool clearFirst);
+    void strokeStrips (const juce::RectangleList<int>& strips);
     void clearStrokeColumns (int x0, int x1);
     void drawWholeFrameWithJuce();
     /** The level of a pixel an edge of the area crosses: its share under the top boundary less its
@@ -105,6 +106,8 @@ private:
 
     std::array<Cover, numSources> covers, previous;
     std::vector<juce::Point<float>> chain, topChain, bottomChain;
+    std::array<std::vector<juce::Point<float>>, numSources> polygons; // as composed, in pixels
+    juce::Path stripPath;
     std::vector<std::uint8_t> columnChanged;
     std::vector<int> columnLo, columnHi, dirtyFrom, dirtyTo;
 };
