@@ -4,6 +4,7 @@
 #include "chart/ChannelGraphNode.h"
 #include "chart/DigitalPartGraphNode.h"
 #include "chart/PassivePartGraphNode.h"
+#include "chart/WfSparseComponentCache.h"
 #include "core/ORNqParamCatalogue.h"
 
 juce::uint32 sectionParameterMask (int sectionMask, bool linked) noexcept
@@ -49,8 +50,9 @@ ChartPanel::ChartPanel (WfParamsManager* p)
     graphRoot.addChildNode (channelSwitch);
     graphRoot.setVisible (true);
     // The curves change only with their settings, fades, drags and hovering, while the analyser
-    // under them repaints with every frame: they are drawn from an image the renderer keeps.
-    graphRoot.setBufferedToImage (true);
+    // under them repaints with every frame: they are drawn from an image kept of them, only
+    // where they have something to draw.
+    graphRoot.setCachedComponentImage (new WfSparseComponentCache (graphRoot));
     addAndMakeVisible (graphRoot);
 
     for (auto* node : auditionNodes)
