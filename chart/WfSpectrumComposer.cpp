@@ -27,6 +27,19 @@ inline float areaAbove (float xa, float xb, float ya, float yb, float t) noexcep
     return w * (t - lo) * (t - lo) / (2.0f * (hi - lo));
 }
 
+/** floor and ceil of a value well inside the range of int. */
+inline int floorToInt (float v) noexcept
+{
+    const auto i = (int) v;
+    return i - (v < (float) i ? 1 : 0);
+}
+
+inline int ceilToInt (float v) noexcept
+{
+    const auto i = (int) v;
+    return i + (v > (float) i ? 1 : 0);
+}
+
 inline std::uint64_t mix (std::uint64_t h, float v) noexcept
 {
     std::uint32_t bits;
@@ -331,14 +344,25 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
 
     // Rows beyond the area count as its edge: a curve that leaves it changes every row it
     // covered on the way.
-    const auto mark = [h] (Boundary& b, int x, float ya, float yb, float pad)
+    const auto rowsOf = [h] (float ya, float yb, float pad, int& lo, int& hi)
     {
-        const auto lo = (int) juce::jlimit (-1.0f, (float) h, std::floor (juce::jmin (ya, yb) - pad));
-        const auto hi = (int) juce::jlimit (-1.0f, (float) h, std::ceil (juce::jmax (ya, yb) + pad));
+        lo = floorToInt (juce::jlimit (-1.0f, (float) h, juce::jmin (ya, yb) - pad));
+        hi = ceilToInt (juce::jlimit (-1.0f, (float) h, juce::jmax (ya, yb) + pad));
+    };
+
+    const auto mark = [&rowsOf] (Boundary& b, int x, float ya, float yb, float pad, std::uint64_t what)
+    {
+        int lo, hi;
+        rowsOf (ya, yb, pad, lo, hi);
         b.extentLo[(size_t) x] = juce::jmin (b.extentLo[(size_t) x], lo);
         b.extentHi[(size_t) x] = juce::jmax (b.extentHi[(size_t) x], hi);
-        b.hash[(size_t) x] = mix (mix (b.hash[(size_t) x], ya), yb);
+        b.hash[(size_t) x] = (b.hash[(size_t) x] ^ what) * 0x100000001b3ull;
     };
+
+    // A corner whose outline's edges meet within `across` of it reaches no row its two segments'
+    // marks leave out: turns up to a right angle, for outlines up to 4.8 pixels wide.
+    const auto half = 0.5f * outline;
+    const auto cornersWithinMarks = 2.0f * half * half <= across * across;
 
     // A mitred corner reaches out to where the outline's edges meet.
     const auto markCorner = [&] (Boundary& b, juce::Point<float> before, juce::Point<float> corner, juce::Point<float> after)
@@ -346,13 +370,17 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
         if (! (outline > 0.0f))
             return;
 
-        if (const auto tip = miterTip (before, corner, after, 0.5f * outline); tip.has_value())
+        if (cornersWithinMarks && (corner - before).getDotProduct (after - corner) >= 0.0f)
+            return;
+
+        if (const auto tip = miterTip (before, corner, after, half); tip.has_value())
         {
-            const auto x0 = juce::jmax (0, (int) std::floor (juce::jmin (corner.x, tip->x) - across));
-            const auto x1 = juce::jmin (w - 1, (int) std::floor (juce::jmax (corner.x, tip->x) + across));
+            const auto x0 = juce::jmax (0, floorToInt (juce::jmin (corner.x, tip->x) - across));
+            const auto x1 = juce::jmin (w - 1, floorToInt (juce::jmax (corner.x, tip->x) + across));
+            const auto what = mix (mix (mix (mix (0x9e3779b97f4a7c15ull, corner.x), corner.y), tip->x), tip->y);
 
             for (int x = x0; x <= x1; ++x)
-                mark (b, x, corner.y, tip->y, across);
+                mark (b, x, corner.y, tip->y, across, what);
         }
     };
 
@@ -364,34 +392,39 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
         for (size_t i = 1; i < c.size(); ++i)
         {
             const auto a = c[i - 1], e = c[i];
+            const auto upright = ! (e.x > a.x);
+            const auto slope = upright ? 0.0f : (e.y - a.y) / (e.x - a.x);
+            // What the columns near the segment are made of: its two ends.
+            const auto what = mix (mix (mix (mix (0xcbf29ce484222325ull, a.x), a.y), e.x), e.y);
 
             // Every segment, upright ones too, marks the rows its edge and outline reach in the
             // columns nearby.
             {
-                const auto x0 = juce::jmax (0, (int) std::floor (a.x - across)), x1 = juce::jmin (w - 1, (int) std::floor (e.x + across));
+                const auto x0 = juce::jmax (0, floorToInt (juce::jmax (-1.0f, a.x - across)));
+                const auto x1 = juce::jmin (w - 1, floorToInt (juce::jmin ((float) w, e.x + across)));
 
                 for (int x = x0; x <= x1; ++x)
                 {
                     auto ya = a.y, yb = e.y;
 
-                    if (e.x > a.x)
+                    if (! upright)
                     {
                         const auto from = juce::jlimit (a.x, e.x, (float) x - across), to = juce::jlimit (a.x, e.x, (float) x + 1.0f + across);
-                        ya = a.y + (e.y - a.y) * (from - a.x) / (e.x - a.x);
-                        yb = a.y + (e.y - a.y) * (to - a.x) / (e.x - a.x);
+                        ya = a.y + slope * (from - a.x);
+                        yb = a.y + slope * (to - a.x);
                     }
 
-                    mark (b, x, ya, yb, across);
+                    mark (b, x, ya, yb, across, what);
                 }
             }
 
             if (i + 1 < c.size())
                 markCorner (b, a, e, c[i + 1]);
 
-            if (! (e.x > a.x))
+            if (upright)
                 continue;
 
-            const auto c0 = juce::jmax (0, (int) std::floor (a.x)), c1 = juce::jmin (w - 1, (int) std::ceil (e.x) - 1);
+            const auto c0 = juce::jmax (0, floorToInt (juce::jmax (-1.0f, a.x))), c1 = juce::jmin (w - 1, ceilToInt (juce::jmin ((float) w, e.x)) - 1);
 
             for (int x = c0; x <= c1; ++x)
             {
@@ -403,7 +436,6 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
                 while (next <= x)
                     b.start[(size_t) next++] = (int) b.pieces.size();
 
-                const auto slope = (e.y - a.y) / (e.x - a.x);
                 b.pieces.push_back ({ xa, xb, a.y + slope * (xa - a.x), a.y + slope * (xb - a.x) });
             }
         }
@@ -569,7 +601,7 @@ void WfSpectrumComposer::strokeStrips (const juce::RectangleList<int>& strips)
             const auto near = [&] (size_t i)
             {
                 const auto& a = polygon[i];
-                const auto& b = polygon[(i + 1) % n];
+                const auto& b = polygon[i + 1 < n ? i + 1 : 0];
                 return juce::jmax (a.x, b.x) >= left && juce::jmin (a.x, b.x) <= right
                     && juce::jmax (a.y, b.y) >= top && juce::jmin (a.y, b.y) <= bottom;
             };
@@ -597,7 +629,7 @@ void WfSpectrumComposer::strokeStrips (const juce::RectangleList<int>& strips)
 
                 for (size_t k = 1; k <= n; ++k)
                 {
-                    const auto i = (first + k) % n;
+                    const auto i = first + k < n ? first + k : first + k - n;
 
                     if (! near (i))
                     {
@@ -608,7 +640,7 @@ void WfSpectrumComposer::strokeStrips (const juce::RectangleList<int>& strips)
                     if (! inRun)
                         stripPath.startNewSubPath (polygon[i]);
 
-                    stripPath.lineTo (polygon[(i + 1) % n]);
+                    stripPath.lineTo (polygon[i + 1 < n ? i + 1 : 0]);
                     inRun = true;
                 }
             }
