@@ -230,6 +230,24 @@ bool WfSpectrumComposer::prepareLayers (float newScale)
             over (g);
     }
 
+    // Which pixels of what lies over the spectra hold something (most are transparent).
+    overlayWords = (w + 63) / 64;
+    overlayUsed.assign ((size_t) overlayWords * (size_t) h, 0);
+
+    {
+        const juce::Image::BitmapData data (overlay, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < h; ++y)
+        {
+            const auto* row = pixelsOf (data, y);
+            auto* used = overlayUsed.data() + (size_t) y * (size_t) overlayWords;
+
+            for (int x = 0; x < w; ++x)
+                if (row[x].getNativeARGB() != 0)
+                    used[x >> 6] |= std::uint64_t { 1 } << (x & 63);
+        }
+    }
+
     for (auto* v : { &columnLo, &columnHi, &dirtyFrom, &dirtyTo })
         v->assign ((size_t) w, 0);
 
@@ -671,9 +689,17 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
         int lo, fullFrom, fullTo, end;
     };
 
+    // The rows of a column the outline can have reached: near the boundaries of an outlined
+    // source, as this frame's marks have them. The outline layer is read only there, and what
+    // lies over the spectra only where it has a pixel.
+    struct Reach
+    {
+        int topLo, topHi, bottomLo, bottomHi;
+    };
+
     // Columns go in groups as wide as a cache line, row by row, so the images are read along
-    // their rows.
-    constexpr int group = 16;
+    // their rows; the rows a few ahead are fetched while one is composed.
+    constexpr int group = 16, ahead = 6;
 
     for (int g0 = x0; g0 < x1; g0 += group)
     {
@@ -690,22 +716,45 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
         }
 
         Column columns[group][numSources];
+        Reach reach[group];
 
         for (int x = g0; x < g1; ++x)
         {
+            auto& r = reach[x - g0];
+            r = { 0, -1, 0, -1 };
+
             for (size_t s = 0; s < (size_t) numSources; ++s)
             {
                 const auto& c = covers[s];
                 columns[x - g0][s] = c.shown ? Column { c.lo[(size_t) x], c.fullFrom[(size_t) x], c.fullTo[(size_t) x], c.end[(size_t) x] }
                                              : Column { pixelHeight, 0, 0, pixelHeight };
+
+                if (c.shown && styles[s].outlineThickness > 0.0f)
+                {
+                    r.topLo = r.topHi < r.topLo ? c.top.extentLo[(size_t) x] : juce::jmin (r.topLo, c.top.extentLo[(size_t) x]);
+                    r.topHi = juce::jmax (r.topHi, c.top.extentHi[(size_t) x]);
+                    r.bottomLo = r.bottomHi < r.bottomLo ? c.bottom.extentLo[(size_t) x] : juce::jmin (r.bottomLo, c.bottom.extentLo[(size_t) x]);
+                    r.bottomHi = juce::jmax (r.bottomHi, c.bottom.extentHi[(size_t) x]);
+                }
             }
         }
 
         for (int y = top; y < bottom; ++y)
         {
+            if (y + ahead < bottom)
+            {
+                for (const auto* data : { &baseData, &frameData, &strokeData })
+                {
+                    const auto* row = pixelsOf (*data, y + ahead);
+                    __builtin_prefetch (row + g0);
+                    __builtin_prefetch (row + g1 - 1);
+                }
+            }
+
             const auto* under = pixelsOf (baseData, y);
             const auto* above = pixelsOf (overData, y);
             const auto* outline = pixelsOf (strokeData, y);
+            const auto* aboveUsed = overlayUsed.data() + (size_t) y * (size_t) overlayWords;
             auto* out = pixelsOf (frameData, y);
 
             for (int x = g0; x < g1; ++x)
@@ -721,7 +770,7 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
                     levels[s] = (y < c.lo || y >= c.end) ? 0 : (y >= c.fullFrom && y < c.fullTo) ? 255 : sharedLevel (covers[s], x, y);
                 }
 
-                const auto stroke = outline[x];
+                const auto& r = reach[x - g0];
                 const auto a = levels[0], b = levels[1];
                 auto p = under[x];
 
@@ -735,10 +784,11 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
                 else if (b > 0)
                     p.blend (fills[1], (juce::uint32) b);
 
-                if (stroke.getNativeARGB() != 0)
-                    p.blend (stroke);
+                if ((y >= r.topLo && y <= r.topHi) || (y >= r.bottomLo && y <= r.bottomHi))
+                    if (const auto stroke = outline[x]; stroke.getNativeARGB() != 0)
+                        p.blend (stroke);
 
-                if (above[x].getNativeARGB() != 0)
+                if (((aboveUsed[x >> 6] >> (x & 63)) & 1u) != 0)
                     p.blend (above[x]);
 
                 out[x] = p;

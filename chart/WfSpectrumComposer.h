@@ -109,5 +109,7 @@ private:
     std::array<std::vector<juce::Point<float>>, numSources> polygons; // as composed, in pixels
     juce::Path stripPath;
     std::vector<std::uint8_t> columnChanged;
+    std::vector<std::uint64_t> overlayUsed; // a bit per pixel of `overlay` that is not transparent
+    int overlayWords = 0;                   // per row of `overlayUsed`
     std::vector<int> columnLo, columnHi, dirtyFrom, dirtyTo;
 };
