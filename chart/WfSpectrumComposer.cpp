@@ -52,15 +52,6 @@ inline juce::PixelARGB* pixelsOf (const juce::Image::BitmapData& data, int y) no
     return reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
 }
 
-void copyPixels (const juce::Image& from, juce::Image& to)
-{
-    const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData dst (to, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < src.height; ++y)
-        std::memcpy (dst.getLinePointer (y), src.getLinePointer (y), (size_t) src.width * (size_t) src.pixelStride);
-}
-
 /** The vertices of a path made of one closed polygon of straight lines; false for anything else. */
 bool polygonOf (const juce::Path& path, float scale, std::vector<juce::Point<float>>& out)
 {
@@ -136,9 +127,9 @@ std::optional<juce::Point<float>> miterTip (juce::Point<float> a, juce::Point<fl
 }
 
 /** The outline as the analyser draws it: mitred corners, cut ends. */
-juce::PathStrokeType outlineOf (const WfSpectrumComposer::SourceStyle& style)
+juce::PathStrokeType outlineOf (float thickness)
 {
-    return { style.outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+    return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
 }
 
 /** y of a chain (x never decreasing) at x, for the first piece that reaches x. */
@@ -568,26 +559,6 @@ void WfSpectrumComposer::clearStrokeColumns (int x0, int x1)
     }
 }
 
-void WfSpectrumComposer::strokeInto (const juce::RectangleList<int>& area, bool clearFirst)
-{
-    if (clearFirst)
-        for (const auto& r : area)
-            strokes.clear (r);
-
-    juce::Graphics g (strokes);
-    g.reduceClipRegion (area);
-    g.addTransform (juce::AffineTransform::scale (scale));
-
-    for (size_t s = 0; s < (size_t) numSources; ++s)
-    {
-        if (currentPaths[s] == nullptr || ! (styles[s].outlineThickness > 0.0f))
-            continue;
-
-        g.setColour (styles[s].outline);
-        g.strokePath (*currentPaths[s], outlineOf (styles[s]));
-    }
-}
-
 void WfSpectrumComposer::strokeStrips (const juce::RectangleList<int>& strips)
 {
     // The renderer's cost follows the length of the path it strokes and the crossings in each of
@@ -607,7 +578,7 @@ void WfSpectrumComposer::strokeStrips (const juce::RectangleList<int>& strips)
 
         const auto thickness = styles[s].outlineThickness * scale;
         const auto reach = 4.0f * thickness + 2.0f;
-        const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        const auto stroke = outlineOf (thickness);
         const auto n = polygon.size();
         g.setColour (styles[s].outline);
 
@@ -801,7 +772,9 @@ void WfSpectrumComposer::composeAll()
 {
     std::fill (dirtyFrom.begin(), dirtyFrom.end(), 0);
     std::fill (dirtyTo.begin(), dirtyTo.end(), pixelHeight);
-    strokeInto (juce::Rectangle<int> (pixelWidth, pixelHeight), true);
+    const juce::Rectangle<int> all (pixelWidth, pixelHeight);
+    strokes.clear (all);
+    strokeStrips (all);
     composeColumns (0, pixelWidth);
 }
 
@@ -824,7 +797,7 @@ void WfSpectrumComposer::drawWholeFrameWithJuce()
         if (styles[s].outlineThickness > 0.0f)
         {
             g.setColour (styles[s].outline);
-            g.strokePath (*currentPaths[s], outlineOf (styles[s]));
+            g.strokePath (*currentPaths[s], outlineOf (styles[s].outlineThickness));
         }
     }
 

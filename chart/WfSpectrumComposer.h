@@ -82,7 +82,6 @@ private:
     bool buildCover (int source, const juce::Path* path, Cover& cover);
     void composeAll();
     void composeColumns (int x0, int x1);
-    void strokeInto (const juce::RectangleList<int>& area, bool clearFirst);
     void strokeStrips (const juce::RectangleList<int>& strips);
     void clearStrokeColumns (int x0, int x1);
     void drawWholeFrameWithJuce();
