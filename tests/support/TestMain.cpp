@@ -50,50 +50,15 @@ int runSelectedTests()
 // nothing of JUCE's: no message queue, no X connection and no thread exists to be shared
 // with, or lost in, a child.
 
-/** gtest's pattern rule: '*' matches any run of characters, '?' any one character. */
-bool matchesPattern (const char* pattern, const char* text)
-{
-    for (;;)
-    {
-        switch (*pattern)
-        {
-            case '\0': return *text == '\0';
-            case '?':
-                if (*text == '\0')
-                    return false;
-                ++pattern;
-                ++text;
-                break;
-            case '*':
-                for (const char* rest = text;; ++rest)
-                {
-                    if (matchesPattern (pattern + 1, rest))
-                        return true;
-                    if (*rest == '\0')
-                        return false;
-                }
-            default:
-                if (*pattern != *text)
-                    return false;
-                ++pattern;
-                ++text;
-        }
-    }
-}
-
+/** Whether any of a ':'-separated list of gtest patterns ('*' any run, '?' any one character)
+    matches the name. */
 bool matchesAny (const std::string& patterns, const std::string& name)
 {
-    std::size_t start = 0;
-
-    for (;;)
-    {
-        const auto end = patterns.find (':', start);
-        if (matchesPattern (patterns.substr (start, end - start).c_str(), name.c_str()))
+    for (const auto& pattern : juce::StringArray::fromTokens (juce::String (patterns), ":", ""))
+        if (juce::String (name).matchesWildcard (pattern, false))
             return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
+
+    return false;
 }
 
 /** The gtest filter's rule: "POSITIVE[-NEGATIVE]", each a ':'-separated list of patterns. */
@@ -154,7 +119,6 @@ std::string failureOf (int status)
     {
         case 0: return {};
         case 1: return "failed (exit code 1: a failed expectation or a sanitizer report)";
-        case 23: return "the leak check found leaks (exit code 23)";
         default: return "exit code " + std::to_string (code);
     }
 }
