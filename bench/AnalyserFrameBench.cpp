@@ -81,12 +81,12 @@ struct AnalyserWindow
 
     ~AnalyserWindow() { editor = nullptr; }
 
-    /** A graphics context on the window's image, as the peer gives one for a repaint of area. */
-    std::unique_ptr<juce::Graphics> repaintContext()
+    /** A graphics context on the window's image, as the peer gives one for a repaint of `clip`. */
+    std::unique_ptr<juce::Graphics> repaintContext (const juce::RectangleList<int>& clip)
     {
         auto g = std::make_unique<juce::Graphics> (image);
         g->addTransform (juce::AffineTransform::scale (desktop));
-        g->reduceClipRegion (area);
+        g->reduceClipRegion (clip);
         return g;
     }
 
@@ -105,15 +105,12 @@ struct AnalyserWindow
         for (const auto& r : changed)
             image.clear (r.toFloat().transformedBy (juce::AffineTransform::scale (desktop)).getSmallestIntegerContainer());
 
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (desktop));
-        g.reduceClipRegion (changed);
-        editor->paintEntireComponent (g, true);
+        editor->paintEntireComponent (*repaintContext (changed), true);
     }
 
     void floor()
     {
-        auto g = repaintContext();
+        auto g = repaintContext (area);
         g->setColour (juce::Colour (0xff0f0a0f));
         g->fillRect (area);
         g->setColour (juce::Colour (0xbf3c323c));

@@ -59,7 +59,6 @@ VORNq_FftAnalyserView::VORNq_FftAnalyserView (WfFftProcessor& p, WfParamsManager
             ruller.paintLevelLabels (g);
             ruller.paintFrequencyLabels (g);
         });
-    updateComposerStyle();
 
     if (params != nullptr)
         for (auto id : followedIds)
@@ -191,7 +190,8 @@ void VORNq_FftAnalyserView::setAnalyserActive (bool on)
 bool VORNq_FftAnalyserView::displayReportsItsRefreshRate() const
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-    return display != nullptr && display->verticalFrequencyHz.has_value() && *display->verticalFrequencyHz > 0.0;
+    // As JUCE's peer decides whether to use its fallback rate.
+    return display != nullptr && juce::roundToInt (display->verticalFrequencyHz.value_or (0.0)) != 0;
 }
 
 bool VORNq_FftAnalyserView::FramePacer::isFrameDue (double nowMs, bool displayKnowsItsRate) noexcept

@@ -193,8 +193,7 @@ bool WfSpectrumComposer::prepareLayers (float newScale)
         if (image.getWidth() != w || image.getHeight() != h)
         {
             image = juce::Image (juce::Image::ARGB, w, h, false);
-            const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-            prepareLargeBuffer (data.data, (size_t) data.lineStride * (size_t) data.height);
+            prepareLargeImage (image);
         }
 
         image.clear (image.getBounds());

@@ -1,5 +1,6 @@
 #include "core/LargePages.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__linux__)
@@ -7,6 +8,8 @@
  #include <unistd.h>
 #endif
 
+namespace
+{
 void prepareLargeBuffer (void* data, std::size_t bytes) noexcept
 {
 #if defined(__linux__)
@@ -40,4 +43,14 @@ void prepareLargeBuffer (void* data, std::size_t bytes) noexcept
     (void) data;
     (void) bytes;
 #endif
+}
+} // namespace
+
+void prepareLargeImage (const juce::Image& image)
+{
+    if (! image.isValid())
+        return;
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    prepareLargeBuffer (pixels.data, (size_t) pixels.lineStride * (size_t) pixels.height);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
+#include <juce_graphics/juce_graphics.h>
 
-/** Readies a large buffer that is about to be written from end to end: asks the system to back
-    the aligned middle of [data, data + bytes) with large pages and to map every page of it at
-    once, in one call, instead of taking a fault per page as each is first written. Call it
-    before anything writes into the buffer; its contents are left as they are, and it is freed
-    as before. Does nothing where the system offers neither. */
-void prepareLargeBuffer (void* data, std::size_t bytes) noexcept;
+/** Readies the pixels of a new image that is about to be drawn over from end to end: asks the
+    system to back them with large pages and to map every page at once, in one call, instead of
+    taking a fault per page as each is first written. Call it before anything draws into the
+    image; its pixels are left as they are, and it is freed as before. Does nothing where the
+    system offers neither. */
+void prepareLargeImage (const juce::Image& image);

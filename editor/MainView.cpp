@@ -368,8 +368,8 @@ juce::Image MainView::createBackgroundTexture (int width, int height)
     // page by page as the rows are written.
     juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), false);
     const auto w = image.getWidth(), h = image.getHeight();
+    prepareLargeImage (image);
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    prepareLargeBuffer (pixels.data, (size_t) pixels.lineStride * (size_t) h);
 
     // The sheen: white at alpha 6 at the top and bottom edges, clear in the middle. Its colour
     // depends on the row only, so JUCE's own fill of a one-pixel column gives each row's colour,
@@ -383,7 +383,7 @@ juce::Image MainView::createBackgroundTexture (int width, int height)
                                     juce::Colours::white.withAlpha ((juce::uint8) 6), 0.0f, (float) h, false);
         sheen.addColour (0.5, juce::Colour (0x00ffffff));
         g.setGradientFill (sheen);
-        g.fillRect (0, 0, w, h);
+        g.fillRect (0, 0, 1, h);
     }
 
     const juce::Image::BitmapData sheenRows (sheenColumn, juce::Image::BitmapData::readOnly);

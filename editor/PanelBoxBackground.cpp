@@ -8,11 +8,8 @@ juce::Image renderPanelBoxBackground (int width2, int height2, float s, const ju
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width2), juce::jmax (1, height2), true);
 
-    {
-        // The fill below writes nearly every pixel: map the image's pages in one go.
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-        prepareLargeBuffer (pixels.data, (size_t) pixels.lineStride * (size_t) pixels.height);
-    }
+    // The fill below writes nearly every pixel: map the image's pages in one go.
+    prepareLargeImage (image);
 
     juce::Graphics g (image);
 

@@ -225,13 +225,7 @@ TEST (InnerShadow, DrawnInPixelBandsItHasThePixelsOfOnePass)
 
         const auto onePass = draw (false);
         const auto banded = draw (true);
-        int differing = 0;
-
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                differing += onePass.getPixelAt (x, y) != banded.getPixelAt (x, y) ? 1 : 0;
-
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (testing::countDifferingPixels (onePass, banded), 0);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/PluginStateFixture.h"
 #include "support/RecordingListeners.h"
+#include "support/Rendering.h"
 #include "support/WindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -406,13 +407,7 @@ TEST_F (TextureRandTest, TheTextureHasThePixelsAndLeavesTheRandSequenceOfOneCall
         EXPECT_EQ (nextRandValues (40), expectedAfter);
 
         ASSERT_EQ (texture.getBounds(), reference.getBounds());
-        int differing = 0;
-
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                differing += texture.getPixelAt (x, y).getARGB() != reference.getPixelAt (x, y).getARGB() ? 1 : 0;
-
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (testing::countDifferingPixels (texture, reference), 0);
     }
 }
 
@@ -463,13 +458,7 @@ TEST_F (TextureRandTest, TheTextureDrawsAsItsArgbCopyAtEveryWindowScale)
 
             const auto drawn = draw (texture);
             const auto reference = draw (argb);
-            int differing = 0;
-
-            for (int y = 0; y < drawn.getHeight(); ++y)
-                for (int x = 0; x < drawn.getWidth(); ++x)
-                    differing += drawn.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
-
-            EXPECT_EQ (differing, 0);
+            EXPECT_EQ (testing::countDifferingPixels (drawn, reference), 0);
         }
     }
 }

@@ -557,15 +557,19 @@ TEST_F (DoublePanelSlide, ImagesOfAnInterruptedSlideGoWithTheWindow)
 }
 
 //==============================================================================
-/** Counts the repaints that the window's own components ask for. What the display server asks
-    for (another window uncovering this one) goes straight to the peer and is not counted. */
+/** Counts and records the repaints that the window's own components ask for. What the display
+    server asks for (another window uncovering this one) goes straight to the peer and is not
+    counted. */
 struct RepaintRequests : juce::CachedComponentImage
 {
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return ++count > 0; }
-    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    bool invalidateAll() override { ++count; return all = true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { ++count; areas.add (area); return true; }
     void releaseResources() override {}
+    void forget() { count = 0; areas.clear(); all = false; }
     int count = 0;
+    juce::RectangleList<int> areas;
+    bool all = false;
 };
 
 /** Counts the display's refreshes of a window. */
@@ -646,18 +650,6 @@ TEST_F (EditorWindow, IdleWindowWithTheAnalyserOnRepaintsNothing)
 
 namespace
 {
-/** Records the areas of the window its components ask to repaint. */
-struct RepaintAreas : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return all = true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
-    void releaseResources() override {}
-    void forget() { areas.clear(); all = false; }
-    juce::RectangleList<int> areas;
-    bool all = false;
-};
-
 /** A noisy spectrum, one bin level (as a y position) per bin, for both sources. */
 WfFftChartBuilder::Frame noisySpectrumFrame (VORNq_FftAnalyserView& view, int seed, float lift)
 {
@@ -685,7 +677,7 @@ TEST_F (EditorWindow, AnAnalyserFrameRepaintsOnlyWhatItChangedInTheAnalyser)
     rig.processor->prepareToPlay (48000.0, 512);
     rig.set (analyserOnOff, true);
     auto& editor = rig.open();
-    auto* requests = new RepaintAreas();
+    auto* requests = new RepaintRequests();
     editor.setCachedComponentImage (requests);
     editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor.setVisible (true);

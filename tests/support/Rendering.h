@@ -28,4 +28,16 @@ inline juce::Image renderPainted (int w, int h, const std::function<void (juce::
 }
 
 inline int alphaAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getAlpha(); }
+
+/** How many pixels of two images of one size differ in any channel. */
+inline int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return differing;
+}
 } // namespace testing
