@@ -52,6 +52,11 @@ inline juce::PixelARGB* pixelsOf (const juce::Image::BitmapData& data, int y) no
     return reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
 }
 
+inline juce::PixelRGB* rgbPixelsOf (const juce::Image::BitmapData& data, int y) noexcept
+{
+    return reinterpret_cast<juce::PixelRGB*> (data.getLinePointer (y));
+}
+
 /** The vertices of a path made of one closed polygon of straight lines; false for anything else. */
 bool polygonOf (const juce::Path& path, float scale, std::vector<juce::Point<float>>& out)
 {
@@ -186,21 +191,25 @@ bool WfSpectrumComposer::prepareLayers (float newScale)
         return true;
     }
 
-    const auto sized = [w, h] (juce::Image& image)
+    const auto sized = [w, h] (juce::Image& image, juce::Image::PixelFormat format)
     {
         // A new image's pages are mapped in one go before it is first written, not one fault
         // per page: the layers are made when the analyser is turned on.
-        if (image.getWidth() != w || image.getHeight() != h)
+        if (image.getWidth() != w || image.getHeight() != h || image.getFormat() != format)
         {
-            image = juce::Image (juce::Image::ARGB, w, h, false);
+            image = juce::Image (format, w, h, false);
             prepareLargeImage (image);
         }
 
         image.clear (image.getBounds());
     };
 
-    for (auto* image : { &base, &overlay, &strokes, &frame })
-        sized (*image);
+    for (auto* image : { &base, &overlay, &strokes })
+        sized (*image, juce::Image::ARGB);
+
+    // The frame is opaque (what lies under covers the area): three bytes a pixel, which the
+    // window copies instead of blending.
+    sized (frame, juce::Image::RGB);
 
     const auto transform = juce::AffineTransform::scale (scale);
 
@@ -715,9 +724,9 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
             {
                 for (const auto* data : { &baseData, &frameData, &strokeData })
                 {
-                    const auto* row = pixelsOf (*data, y + ahead);
-                    __builtin_prefetch (row + g0);
-                    __builtin_prefetch (row + g1 - 1);
+                    const auto* row = data->getLinePointer (y + ahead);
+                    __builtin_prefetch (row + g0 * data->pixelStride);
+                    __builtin_prefetch (row + (g1 - 1) * data->pixelStride);
                 }
             }
 
@@ -725,7 +734,7 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
             const auto* above = pixelsOf (overData, y);
             const auto* outline = pixelsOf (strokeData, y);
             const auto* aboveUsed = overlayUsed.data() + (size_t) y * (size_t) overlayWords;
-            auto* out = pixelsOf (frameData, y);
+            auto* out = rgbPixelsOf (frameData, y);
 
             for (int x = g0; x < g1; ++x)
             {
@@ -761,7 +770,7 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
                 if (((aboveUsed[x >> 6] >> (x & 63)) & 1u) != 0)
                     p.blend (above[x]);
 
-                out[x] = p;
+                out[x].set (p);
             }
         }
     }

@@ -29,7 +29,8 @@ public:
         float outlineThickness = 0.0f;
     };
 
-    /** What lies under the spectra and what lies over them, painted in the area's own coordinates. */
+    /** What lies under the spectra and what lies over them, painted in the area's own coordinates.
+        What lies under covers the whole area with opaque colour: the frame is opaque. */
     void setPainters (Painter under, Painter over);
     void setStyle (int source, const SourceStyle& style);
     /** The area's size in its own (logical) coordinates. */
