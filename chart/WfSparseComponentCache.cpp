@@ -1,5 +1,7 @@
 #include "chart/WfSparseComponentCache.h"
 
+#include "chart/WfImageTiles.h"
+
 void WfSparseComponentCache::paint (juce::Graphics& g)
 {
     scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -49,10 +51,9 @@ void WfSparseComponentCache::paint (juce::Graphics& g)
     if (! g.reduceClipRegion (drawnArea))
         return;
 
-    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
-                                                                (float) compBounds.getHeight() / (float) imageBounds.getHeight()),
-                            false);
+    drawImageInTiles (g, image, juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
+                                                             (float) compBounds.getHeight() / (float) imageBounds.getHeight()),
+                      owner.getAlpha());
 }
 
 void WfSparseComponentCache::findOccupiedTiles (juce::Rectangle<int> physical)

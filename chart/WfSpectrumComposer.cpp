@@ -1,5 +1,6 @@
 #include "chart/WfSpectrumComposer.h"
 
+#include "chart/WfImageTiles.h"
 #include "core/LargePages.h"
 
 #include <algorithm>
@@ -959,8 +960,5 @@ void WfSpectrumComposer::paint (juce::Graphics& g, const juce::Path* const (&pat
     if (! frame.isValid())
         return;
 
-    if (scale == 1.0f)
-        g.drawImageAt (frame, 0, 0);
-    else
-        g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale));
+    drawImageInTiles (g, frame, scale == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale (1.0f / scale));
 }
