@@ -251,6 +251,8 @@ bool WfSpectrumComposer::prepareLayers (float newScale)
     for (auto* v : { &columnLo, &columnHi, &dirtyFrom, &dirtyTo })
         v->assign ((size_t) w, 0);
 
+    columnLevelRows.assign ((size_t) numSources * (size_t) h, 0);
+
     columnChanged.assign ((size_t) w, 0);
 
     for (auto* set : { &covers, &previous })
@@ -348,10 +350,14 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
     if (chainYAt (topChain, middle) > chainYAt (bottomChain, middle))
         std::swap (topChain, bottomChain);
 
-    // How far an outline reaches: half its width from its line (and its mitred corners, below).
-    // Edges without an outline reach the next pixel.
+    // How far from its line a boundary changes pixels, across and along: an edge alone only the
+    // pixels it crosses (each column's share is worked out from its own pieces); an outline half
+    // its width, out to the mitred point of a corner turning up to a right angle (half a width
+    // from the corner each way; a corner turning further is marked out to its point below), and
+    // half a pixel more for the renderer's sampling of it.
     const auto outline = style.outlineThickness > 0.0f ? style.outlineThickness * scale : 0.0f;
-    const auto across = outline > 0.0f ? std::ceil (0.5f * outline) + 1.0f : 1.0f;
+    const auto half = 0.5f * outline;
+    const auto across = outline > 0.0f ? half * juce::MathConstants<float>::sqrt2 + 0.5f : 0.0f;
 
     for (auto* b : { &cover.top, &cover.bottom })
     {
@@ -377,18 +383,11 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
         b.hash[(size_t) x] = (b.hash[(size_t) x] ^ what) * 0x100000001b3ull;
     };
 
-    // A corner whose outline's edges meet within `across` of it reaches no row its two segments'
-    // marks leave out: turns up to a right angle, for outlines up to 4.8 pixels wide.
-    const auto half = 0.5f * outline;
-    const auto cornersWithinMarks = 2.0f * half * half <= across * across;
-
-    // A mitred corner reaches out to where the outline's edges meet.
+    // A mitred corner reaches out to where the outline's edges meet; one turning up to a right
+    // angle no further than its segments' marks reach.
     const auto markCorner = [&] (Boundary& b, juce::Point<float> before, juce::Point<float> corner, juce::Point<float> after)
     {
-        if (! (outline > 0.0f))
-            return;
-
-        if (cornersWithinMarks && (corner - before).getDotProduct (after - corner) >= 0.0f)
+        if (! (outline > 0.0f) || (corner - before).getDotProduct (after - corner) >= 0.0f)
             return;
 
         if (const auto tip = miterTip (before, corner, after, half); tip.has_value())
@@ -529,30 +528,6 @@ bool WfSpectrumComposer::buildCover (int source, const juce::Path* path, Cover& 
     return true;
 }
 
-int WfSpectrumComposer::sharedLevel (const Cover& cover, int x, int y) const noexcept
-{
-    const auto xi = (size_t) x;
-
-    // The share of the pixel below the top boundary, less the share below the bottom one.
-    const auto t0 = (float) y, t1 = (float) y + 1.0f;
-    auto share = 0.0f;
-
-    for (int i = cover.top.start[xi]; i < cover.top.start[xi + 1]; ++i)
-    {
-        const auto& p = cover.top.pieces[(size_t) i];
-        share += areaAbove (p.xa, p.xb, p.ya, p.yb, t1) - areaAbove (p.xa, p.xb, p.ya, p.yb, t0);
-    }
-
-    for (int i = cover.bottom.start[xi]; i < cover.bottom.start[xi + 1]; ++i)
-    {
-        const auto& p = cover.bottom.pieces[(size_t) i];
-        share -= areaAbove (p.xa, p.xb, p.ya, p.yb, t1) - areaAbove (p.xa, p.xb, p.ya, p.yb, t0);
-    }
-
-    // As the renderer counts it: 256 levels to a pixel, a full one (or more) drawn solid.
-    return juce::jlimit (0, 255, (int) (std::abs (share) * 256.0f));
-}
-
 //==============================================================================
 void WfSpectrumComposer::clearStrokeColumns (int x0, int x1)
 {
@@ -654,6 +629,69 @@ void WfSpectrumComposer::strokeStrips (const juce::RectangleList<int>& strips)
     }
 }
 
+void WfSpectrumComposer::columnLevels (const Cover& cover, int x, int from, int to, std::uint8_t* levels) const noexcept
+{
+    const auto xi = (size_t) x;
+    const auto lo = cover.lo[xi], fullFrom = cover.fullFrom[xi], fullTo = cover.fullTo[xi], end = cover.end[xi];
+
+    // The share of a row under the curve: what lies under the top boundary down to the row's
+    // bottom edge less what lies under it down to its top edge, less the same for the bottom
+    // boundary; in the renderer's 256 steps, a full pixel (or more) drawn solid.
+    const auto sharesOf = [&] (int r0, int r1)
+    {
+        const auto* top = cover.top.pieces.data();
+        const auto* bottom = cover.bottom.pieces.data();
+        const auto t0 = cover.top.start[xi], t1 = cover.top.start[xi + 1];
+        const auto b0 = cover.bottom.start[xi], b1 = cover.bottom.start[xi + 1];
+
+        const auto under = [&] (float t)
+        {
+            auto a = 0.0f;
+
+            for (int i = t0; i < t1; ++i)
+                a += areaAbove (top[i].xa, top[i].xb, top[i].ya, top[i].yb, t);
+
+            for (int i = b0; i < b1; ++i)
+                a -= areaAbove (bottom[i].xa, bottom[i].xb, bottom[i].ya, bottom[i].yb, t);
+
+            return a;
+        };
+
+        auto before = under ((float) r0);
+
+        for (int y = r0; y < r1; ++y)
+        {
+            const auto after = under ((float) y + 1.0f);
+            levels[y - from] = (std::uint8_t) juce::jlimit (0, 255, (int) (std::abs (after - before) * 256.0f));
+            before = after;
+        }
+    };
+
+    for (int y = from; y < to; ++y)
+        levels[y - from] = (y < lo || y >= end) ? 0 : (y >= fullFrom && y < fullTo) ? 255 : 1;
+
+    // The rows an edge crosses: above the full run and below it (all of them when the column
+    // has no full run).
+    const auto edgeRows = [&] (int r0, int r1)
+    {
+        r0 = juce::jmax (r0, from);
+        r1 = juce::jmin (r1, to);
+
+        if (r1 > r0)
+            sharesOf (r0, r1);
+    };
+
+    if (fullTo > fullFrom)
+    {
+        edgeRows (lo, fullFrom);
+        edgeRows (fullTo, end);
+    }
+    else
+    {
+        edgeRows (lo, end);
+    }
+}
+
 void WfSpectrumComposer::composeColumns (int x0, int x1)
 {
     const juce::Image::BitmapData baseData (base, juce::Image::BitmapData::readOnly);
@@ -661,118 +699,88 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
     const juce::Image::BitmapData strokeData (strokes, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData frameData (frame, juce::Image::BitmapData::writeOnly);
     const auto fills = std::array<juce::PixelARGB, numSources> { styles[0].fill.getPixelARGB(), styles[1].fill.getPixelARGB() };
+    const auto words = (size_t) overlayWords;
 
     // Each pixel is blended as the renderer blends the picture: what lies under, the fills at the
-    // pixel's share under each curve, the outline, what lies over.
-    struct Column
+    // pixel's share under each curve, the outline, what lies over. A column at a time: its changed
+    // rows are one run, and its neighbours' rows are still in the cache.
+    for (int x = x0; x < x1; ++x)
     {
-        int lo, fullFrom, fullTo, end;
-    };
+        const auto from = dirtyFrom[(size_t) x], to = dirtyTo[(size_t) x];
 
-    // The rows of a column the outline can have reached: near the boundaries of an outlined
-    // source, as this frame's marks have them. The outline layer is read only there, and what
-    // lies over the spectra only where it has a pixel.
-    struct Reach
-    {
-        int topLo, topHi, bottomLo, bottomHi;
-    };
+        if (to <= from)
+            continue;
 
-    // Columns go in groups as wide as a cache line, row by row, so the images are read along
-    // their rows; the rows a few ahead are fetched while one is composed.
-    constexpr int group = 16, ahead = 6;
+        std::uint8_t* levels[numSources];
 
-    for (int g0 = x0; g0 < x1; g0 += group)
-    {
-        const auto g1 = juce::jmin (x1, g0 + group);
-        auto top = pixelHeight, bottom = 0;
-
-        for (int x = g0; x < g1; ++x)
+        for (size_t s = 0; s < (size_t) numSources; ++s)
         {
-            if (dirtyTo[(size_t) x] > dirtyFrom[(size_t) x])
-            {
-                top = juce::jmin (top, dirtyFrom[(size_t) x]);
-                bottom = juce::jmax (bottom, dirtyTo[(size_t) x]);
-            }
+            levels[s] = columnLevelRows.data() + s * (size_t) pixelHeight;
+
+            if (covers[s].shown)
+                columnLevels (covers[s], x, from, to, levels[s]);
+            else
+                std::fill (levels[s], levels[s] + (to - from), std::uint8_t { 0 });
         }
 
-        Column columns[group][numSources];
-        Reach reach[group];
+        // The rows the outline can have reached in this column: near the boundaries of an
+        // outlined source, as this frame's marks have them. The outline layer is read only there,
+        // and what lies over the spectra only where it has a pixel.
+        auto reachTopLo = 0, reachTopHi = -1, reachBottomLo = 0, reachBottomHi = -1;
 
-        for (int x = g0; x < g1; ++x)
+        for (size_t s = 0; s < (size_t) numSources; ++s)
         {
-            auto& r = reach[x - g0];
-            r = { 0, -1, 0, -1 };
+            const auto& c = covers[s];
 
-            for (size_t s = 0; s < (size_t) numSources; ++s)
-            {
-                const auto& c = covers[s];
-                columns[x - g0][s] = c.shown ? Column { c.lo[(size_t) x], c.fullFrom[(size_t) x], c.fullTo[(size_t) x], c.end[(size_t) x] }
-                                             : Column { pixelHeight, 0, 0, pixelHeight };
+            if (! c.shown || ! (styles[s].outlineThickness > 0.0f))
+                continue;
 
-                if (c.shown && styles[s].outlineThickness > 0.0f)
-                {
-                    r.topLo = r.topHi < r.topLo ? c.top.extentLo[(size_t) x] : juce::jmin (r.topLo, c.top.extentLo[(size_t) x]);
-                    r.topHi = juce::jmax (r.topHi, c.top.extentHi[(size_t) x]);
-                    r.bottomLo = r.bottomHi < r.bottomLo ? c.bottom.extentLo[(size_t) x] : juce::jmin (r.bottomLo, c.bottom.extentLo[(size_t) x]);
-                    r.bottomHi = juce::jmax (r.bottomHi, c.bottom.extentHi[(size_t) x]);
-                }
-            }
+            const auto xi = (size_t) x;
+            reachTopLo = reachTopHi < reachTopLo ? c.top.extentLo[xi] : juce::jmin (reachTopLo, c.top.extentLo[xi]);
+            reachTopHi = juce::jmax (reachTopHi, c.top.extentHi[xi]);
+            reachBottomLo = reachBottomHi < reachBottomLo ? c.bottom.extentLo[xi] : juce::jmin (reachBottomLo, c.bottom.extentLo[xi]);
+            reachBottomHi = juce::jmax (reachBottomHi, c.bottom.extentHi[xi]);
         }
 
-        for (int y = top; y < bottom; ++y)
+        const auto* under = pixelsOf (baseData, from) + x;
+        const auto* above = pixelsOf (overData, from) + x;
+        const auto* outline = pixelsOf (strokeData, from) + x;
+        auto* out = rgbPixelsOf (frameData, from) + x;
+        const auto* aboveUsed = overlayUsed.data() + (size_t) from * words + (size_t) (x >> 6);
+        const auto bit = x & 63;
+        const auto underStride = (size_t) baseData.lineStride / sizeof (juce::PixelARGB);
+        const auto aboveStride = (size_t) overData.lineStride / sizeof (juce::PixelARGB);
+        const auto outlineStride = (size_t) strokeData.lineStride / sizeof (juce::PixelARGB);
+        const auto outStride = (size_t) frameData.lineStride / sizeof (juce::PixelRGB);
+
+        for (int y = from; y < to; ++y)
         {
-            if (y + ahead < bottom)
-            {
-                for (const auto* data : { &baseData, &frameData, &strokeData })
-                {
-                    const auto* row = data->getLinePointer (y + ahead);
-                    __builtin_prefetch (row + g0 * data->pixelStride);
-                    __builtin_prefetch (row + (g1 - 1) * data->pixelStride);
-                }
-            }
+            const auto a = levels[0][y - from], b = levels[1][y - from];
+            auto p = *under;
 
-            const auto* under = pixelsOf (baseData, y);
-            const auto* above = pixelsOf (overData, y);
-            const auto* outline = pixelsOf (strokeData, y);
-            const auto* aboveUsed = overlayUsed.data() + (size_t) y * (size_t) overlayWords;
-            auto* out = rgbPixelsOf (frameData, y);
+            if (a == 255)
+                p.blend (fills[0]);
+            else if (a > 0)
+                p.blend (fills[0], (juce::uint32) a);
 
-            for (int x = g0; x < g1; ++x)
-            {
-                if (y < dirtyFrom[(size_t) x] || y >= dirtyTo[(size_t) x])
-                    continue;
+            if (b == 255)
+                p.blend (fills[1]);
+            else if (b > 0)
+                p.blend (fills[1], (juce::uint32) b);
 
-                int levels[numSources];
+            if ((y >= reachTopLo && y <= reachTopHi) || (y >= reachBottomLo && y <= reachBottomHi))
+                if (const auto stroke = *outline; stroke.getNativeARGB() != 0)
+                    p.blend (stroke);
 
-                for (size_t s = 0; s < (size_t) numSources; ++s)
-                {
-                    const auto& c = columns[x - g0][s];
-                    levels[s] = (y < c.lo || y >= c.end) ? 0 : (y >= c.fullFrom && y < c.fullTo) ? 255 : sharedLevel (covers[s], x, y);
-                }
+            if (((*aboveUsed >> bit) & 1u) != 0)
+                p.blend (*above);
 
-                const auto& r = reach[x - g0];
-                const auto a = levels[0], b = levels[1];
-                auto p = under[x];
-
-                if (a == 255)
-                    p.blend (fills[0]);
-                else if (a > 0)
-                    p.blend (fills[0], (juce::uint32) a);
-
-                if (b == 255)
-                    p.blend (fills[1]);
-                else if (b > 0)
-                    p.blend (fills[1], (juce::uint32) b);
-
-                if ((y >= r.topLo && y <= r.topHi) || (y >= r.bottomLo && y <= r.bottomHi))
-                    if (const auto stroke = outline[x]; stroke.getNativeARGB() != 0)
-                        p.blend (stroke);
-
-                if (((aboveUsed[x >> 6] >> (x & 63)) & 1u) != 0)
-                    p.blend (above[x]);
-
-                out[x].set (p);
-            }
+            out->set (p);
+            under += underStride;
+            above += aboveStride;
+            outline += outlineStride;
+            out += outStride;
+            aboveUsed += words;
         }
     }
 }

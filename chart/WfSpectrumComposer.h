@@ -86,9 +86,10 @@ private:
     void strokeStrips (const juce::RectangleList<int>& strips);
     void clearStrokeColumns (int x0, int x1);
     void drawWholeFrameWithJuce();
-    /** The level of a pixel an edge of the area crosses: its share under the top boundary less its
-        share under the bottom one, in the renderer's 256 steps. */
-    int sharedLevel (const Cover& cover, int x, int y) const noexcept;
+    /** The levels of rows [from, to) of a column under one source's curve, in the renderer's 256
+        steps; where an edge crosses a pixel, its share under the top boundary less its share under
+        the bottom one. */
+    void columnLevels (const Cover& cover, int x, int from, int to, std::uint8_t* levels) const noexcept;
     juce::RectangleList<int> toLogical (const juce::RectangleList<int>& physical) const;
 
     Painter under, over;
@@ -112,4 +113,5 @@ private:
     std::vector<std::uint64_t> overlayUsed; // a bit per pixel of `overlay` that is not transparent
     int overlayWords = 0;                   // per row of `overlayUsed`
     std::vector<int> columnLo, columnHi, dirtyFrom, dirtyTo;
+    std::vector<std::uint8_t> columnLevelRows; // one column's levels, a row of the area per source
 };
