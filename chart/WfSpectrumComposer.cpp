@@ -836,6 +836,76 @@ juce::RectangleList<int> WfSpectrumComposer::toLogical (const juce::RectangleLis
     return logical;
 }
 
+juce::RectangleList<int> WfSpectrumComposer::stripsOf (juce::Rectangle<int> bounds, int perStrip)
+{
+    // Strips as tall as what changed in them: the columns are taken in blocks of a few, and the
+    // blocks joined into the strips that cost least, each its area plus `perStrip` pixels for
+    // being one more; none wider than `repaintStripWidth`.
+    constexpr int block = 8, maxBlocks = repaintStripWidth / block;
+    const auto x0 = bounds.getX();
+    const auto blocks = (bounds.getWidth() + block - 1) / block;
+
+    blockLo.assign ((size_t) blocks, pixelHeight);
+    blockHi.assign ((size_t) blocks, 0);
+
+    for (int x = x0; x < bounds.getRight(); ++x)
+    {
+        if (dirtyTo[(size_t) x] > dirtyFrom[(size_t) x])
+        {
+            const auto b = (size_t) ((x - x0) / block);
+            blockLo[b] = juce::jmin (blockLo[b], dirtyFrom[(size_t) x]);
+            blockHi[b] = juce::jmax (blockHi[b], dirtyTo[(size_t) x]);
+        }
+    }
+
+    // best[j]: the least cost of the first j blocks; from[j]: where the last strip of it starts.
+    best.assign ((size_t) blocks + 1, 0);
+    from.assign ((size_t) blocks + 1, 0);
+
+    for (int j = 1; j <= blocks; ++j)
+    {
+        auto lo = pixelHeight, hi = 0;
+        auto least = std::numeric_limits<std::int64_t>::max();
+        auto start = j - 1;
+
+        for (int i = j - 1; i >= juce::jmax (0, j - maxBlocks); --i)
+        {
+            lo = juce::jmin (lo, blockLo[(size_t) i]);
+            hi = juce::jmax (hi, blockHi[(size_t) i]);
+            const auto width = juce::jmin (bounds.getRight(), x0 + j * block) - (x0 + i * block);
+            const auto cost = best[(size_t) i] + (hi > lo ? (std::int64_t) width * (hi - lo) + perStrip : 0);
+
+            if (cost < least)
+            {
+                least = cost;
+                start = i;
+            }
+        }
+
+        best[(size_t) j] = least;
+        from[(size_t) j] = start;
+    }
+
+    juce::RectangleList<int> strips;
+
+    for (int j = blocks; j > 0; j = from[(size_t) j])
+    {
+        const auto i = from[(size_t) j];
+        auto lo = pixelHeight, hi = 0;
+
+        for (int b = i; b < j; ++b)
+        {
+            lo = juce::jmin (lo, blockLo[(size_t) b]);
+            hi = juce::jmax (hi, blockHi[(size_t) b]);
+        }
+
+        if (hi > lo)
+            strips.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (x0 + i * block, lo, juce::jmin (bounds.getRight(), x0 + j * block), hi));
+    }
+
+    return strips;
+}
+
 //==============================================================================
 juce::RectangleList<int> WfSpectrumComposer::update (const juce::Path* const (&paths)[numSources], float newScale)
 {
@@ -924,29 +994,14 @@ juce::RectangleList<int> WfSpectrumComposer::update (const juce::Path* const (&p
 
             if (! bounds.isEmpty())
             {
-                // The window is told in strips, each as tall as what changed in it.
-                for (int x0 = bounds.getX(); x0 < bounds.getRight(); x0 += repaintStripWidth)
-                {
-                    auto lo = pixelHeight, hi = 0;
-                    const auto x1 = juce::jmin (bounds.getRight(), x0 + repaintStripWidth);
-
-                    for (int x = x0; x < x1; ++x)
-                    {
-                        if (dirtyTo[(size_t) x] > dirtyFrom[(size_t) x])
-                        {
-                            lo = juce::jmin (lo, dirtyFrom[(size_t) x]);
-                            hi = juce::jmax (hi, dirtyTo[(size_t) x]);
-                        }
-                    }
-
-                    if (hi > lo)
-                        changed.add (juce::Rectangle<int>::leftTopRightBottom (x0, lo, x1, hi));
-                }
+                // The window is told in strips that hug the changes; the outline is stroked in the
+                // widest strips, since each stroke costs JUCE far more than its rows.
+                changed = stripsOf (bounds, repaintStripCost);
 
                 // The outline layer is cleared where the old and new outlines are, and stroked
                 // again strip by strip. Only the cleared pixels are read back.
                 clearStrokeColumns (bounds.getX(), bounds.getRight());
-                strokeStrips (changed);
+                strokeStrips (stripsOf (bounds, std::numeric_limits<int>::max() / 4));
                 composeColumns (bounds.getX(), bounds.getRight());
             }
         }

@@ -49,9 +49,11 @@ public:
     float getScale() const noexcept { return scale; }
     const juce::Image& getFrame() const noexcept { return frame; }
 
-    /** At most this many pixel columns go into one rectangle the window repaints: fewer, taller
-        rectangles cost the window less than many that hug the curves. */
+    /** At most this many pixel columns go into one rectangle the window repaints. */
     static constexpr int repaintStripWidth = 128;
+    /** What one more rectangle costs the window (its clearing, copying and blitting), counted in
+        pixels of area: the rectangles it is told hug the changes only as far as that pays. */
+    static constexpr int repaintStripCost = 2048;
 
 private:
     struct Piece
@@ -81,6 +83,9 @@ private:
 
     bool prepareLayers (float newScale);
     bool buildCover (int source, const juce::Path* path, Cover& cover);
+    /** Strips around the changed rows of the columns in `bounds`, at most `repaintStripWidth` wide,
+        with the least area plus `perStrip` for each. */
+    juce::RectangleList<int> stripsOf (juce::Rectangle<int> bounds, int perStrip);
     void composeAll();
     void composeColumns (int x0, int x1);
     void strokeStrips (const juce::RectangleList<int>& strips);
@@ -113,5 +118,7 @@ private:
     std::vector<std::uint64_t> overlayUsed; // a bit per pixel of `overlay` that is not transparent
     int overlayWords = 0;                   // per row of `overlayUsed`
     std::vector<int> columnLo, columnHi, dirtyFrom, dirtyTo;
+    std::vector<int> blockLo, blockHi, from;
+    std::vector<std::int64_t> best;
     std::vector<std::uint8_t> columnLevelRows; // one column's levels, a row of the area per source
 };

@@ -207,7 +207,23 @@ TEST (SpectrumComposer, aFrameComposedFromChangesIsTheFrameComposedAnew)
 
             const auto in = spectrum (levelsIn), out = spectrum (levelsOut);
             const auto hideOut = frame % 7 == 3;
-            running.update (&in, hideOut ? nullptr : &out, scale);
+            const auto last = running.composer.getFrame().createCopy();
+            const auto changed = running.update (&in, hideOut ? nullptr : &out, scale);
+
+            // The window is told of every pixel that changed.
+            if (last.isValid())
+            {
+                const auto& now = running.composer.getFrame();
+                auto untold = 0;
+
+                for (int y = 0; y < now.getHeight(); ++y)
+                    for (int x = 0; x < now.getWidth(); ++x)
+                        if (now.getPixelAt (x, y) != last.getPixelAt (x, y)
+                            && ! changed.containsPoint (juce::Point<int> ((int) ((float) x / scale), (int) ((float) y / scale))))
+                            ++untold;
+
+                ASSERT_EQ (untold, 0) << "scale " << scale << ", frame " << frame;
+            }
 
             Composer fresh;
             fresh.update (&in, hideOut ? nullptr : &out, scale);
@@ -216,7 +232,7 @@ TEST (SpectrumComposer, aFrameComposedFromChangesIsTheFrameComposedAnew)
     }
 }
 
-TEST (SpectrumComposer, unchangedSpectraChangeNothingAndASmallChangeStaysNearby)
+TEST (SpectrumComposer, unchangedSpectraChangeNothingAndSmallChangesStayNearby)
 {
     juce::Random random (3);
     auto levels = noisyLevels (random, width, 0.0f);
@@ -239,6 +255,20 @@ TEST (SpectrumComposer, unchangedSpectraChangeNothingAndASmallChangeStaysNearby)
     EXPECT_LE (changed.getWidth(), WfSpectrumComposer::repaintStripWidth * 2);
     EXPECT_TRUE (changed.contains (juce::Rectangle<int> (150, (int) levels[150], 1, 25)));
     EXPECT_LT (changed.getHeight(), height);
+
+    // Two small changes far apart are told as two places, not as the band between them.
+    levels[150] = before;
+    levels[20] -= 30.0f;
+    levels[210] += 30.0f;
+    const auto apart = spectrum (levels);
+    const auto places = c.update (&apart, &out);
+    auto area = 0;
+
+    for (const auto& r : places)
+        area += r.getWidth() * r.getHeight();
+
+    EXPECT_GE (places.getNumRectangles(), 2);
+    EXPECT_LT (area, places.getBounds().getWidth() * places.getBounds().getHeight() / 4);
 }
 
 TEST (SpectrumComposer, anyOtherShapeIsDrawnByTheRendererItself)
