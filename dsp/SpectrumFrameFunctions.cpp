@@ -91,14 +91,37 @@ public:
         // The complex transform with our own work area: the real-only one would allocate
         // its scratch on the heap for the largest sizes.
         fft->perform (scratch, reinterpret_cast<Complex*> (out), false);
+        toChart (out, provider, curve, g);
+    }
 
-        const auto half = n / 2;
-        binsToDecibels (out, half);
+    /** Two channels through the pipeline at the cost of one transform: a real signal's spectrum is
+        conjugate-symmetric, so one complex transform of a + i b holds both, A[k] = (Z[k] +
+        conj Z[n - k]) / 2 and B[k] = (Z[k] - conj Z[n - k]) / 2i. */
+    void analyseBoth (const float* a, const float* b, float* outA, float* outB, WfFilterSpectralPlot* provider,
+                      const WfFftChartGeometry& g) const noexcept
+    {
+        const auto* w = single.data();
 
-        if (provider != nullptr)
-            provider->addCurveTo (out, curve, half);
+        for (int i = 0; i < n; ++i)
+            scratch[i] = { a[i] * w[i], b[i] * w[i] };
 
-        levelsToChart (out, half, g);
+        auto* z = reinterpret_cast<Complex*> (outA);
+        auto* second = reinterpret_cast<Complex*> (outB);
+        fft->perform (scratch, z, false);
+
+        // Bin k of each is written where bin k of z was read; the bins read from the top half
+        // of z are never written.
+        for (int k = 0; k < n / 2; ++k)
+        {
+            const auto zk = z[k];
+            const auto zm = std::conj (z[(n - k) & (n - 1)]);
+            const auto sum = zk + zm, difference = zk - zm;
+            z[k] = { 0.5f * sum.real(), 0.5f * sum.imag() };
+            second[k] = { 0.5f * difference.imag(), -0.5f * difference.real() };
+        }
+
+        toChart (outA, provider, 0, g);
+        toChart (outB, provider, 1, g);
     }
 
     /** The interleaved complex spectrum of one scaled, windowed channel into a 2N work area. */
@@ -115,6 +138,18 @@ public:
     int size() const noexcept { return n; }
 
 private:
+    /** Complex bins 0 .. n / 2 - 1 to levels, the provider's curve added, then to chart rows. */
+    void toChart (float* out, WfFilterSpectralPlot* provider, int curve, const WfFftChartGeometry& g) const noexcept
+    {
+        const auto half = n / 2;
+        binsToDecibels (out, half);
+
+        if (provider != nullptr)
+            provider->addCurveTo (out, curve, half);
+
+        levelsToChart (out, half, g);
+    }
+
     const std::vector<float>& single;
     const std::vector<float>& pair;
     juce::dsp::FFT* fft;
@@ -234,8 +269,11 @@ SpectrumFrameFunction SpectrumFrameFunctions::make (WfFftProcessor& p, int mode,
             switch (mode)
             {
                 case 0:
-                    for (int ch = 0; ch < channels; ++ch)
-                        computer.analyse (in.getReadPointer (ch), nullptr, 0.0f, out.getWritePointer (ch), provider, ch, g);
+                    if (channels == 2)
+                        computer.analyseBoth (in.getReadPointer (0), in.getReadPointer (1), out.getWritePointer (0), out.getWritePointer (1), provider, g);
+                    else
+                        for (int ch = 0; ch < channels; ++ch)
+                            computer.analyse (in.getReadPointer (ch), nullptr, 0.0f, out.getWritePointer (ch), provider, ch, g);
 
                     // A smaller y is a higher level: the louder channel wins every bin.
                     for (int ch = 1; ch < channels; ++ch)
