@@ -1001,7 +1001,7 @@ juce::RectangleList<int> WfSpectrumComposer::update (const juce::Path* const (&p
                 // The outline layer is cleared where the old and new outlines are, and stroked
                 // again strip by strip. Only the cleared pixels are read back.
                 clearStrokeColumns (bounds.getX(), bounds.getRight());
-                strokeStrips (stripsOf (bounds, std::numeric_limits<int>::max() / 4));
+                strokeStrips (stripsOf (bounds, std::numeric_limits<int>::max() / 4)); // the fewest strips
                 composeColumns (bounds.getX(), bounds.getRight());
             }
         }

@@ -118,7 +118,7 @@ private:
     std::vector<std::uint64_t> overlayUsed; // a bit per pixel of `overlay` that is not transparent
     int overlayWords = 0;                   // per row of `overlayUsed`
     std::vector<int> columnLo, columnHi, dirtyFrom, dirtyTo;
-    std::vector<int> blockLo, blockHi, from;
-    std::vector<std::int64_t> best;
+    std::vector<int> blockLo, blockHi, from; // the strips' work: rows per block of columns, where the last strip starts
+    std::vector<std::int64_t> best;          // and the least cost of the first blocks
     std::vector<std::uint8_t> columnLevelRows; // one column's levels, a row of the area per source
 };
