@@ -667,8 +667,9 @@ void WfSpectrumComposer::columnLevels (const Cover& cover, int x, int from, int 
         }
     };
 
+    // Inside the full run solid, elsewhere nothing, save the rows an edge crosses (below).
     for (int y = from; y < to; ++y)
-        levels[y - from] = (y < lo || y >= end) ? 0 : (y >= fullFrom && y < fullTo) ? 255 : 1;
+        levels[y - from] = (y >= fullFrom && y < fullTo) ? 255 : 0;
 
     // The rows an edge crosses: above the full run and below it (all of them when the column
     // has no full run).
