@@ -21,7 +21,9 @@ wall time, measured for S seconds, with the host alone subtracted):
   closed          plug-in loaded and playing, no editor
   first open      ms from the host's createEditor request until the window is shown, and ms of
                   message-thread CPU until the first paints are done (the process's CPU with
-                  the audio share taken out is printed beside it); the first window of the
+                  the audio share taken out is printed beside it), and how many pages of
+                  memory the process touched for the first time meanwhile (on a virtual
+                  machine each can cost several microseconds); the first window of the
                   process, so the panel texture is made here. The host shows no splash screen
                   and makes its desktop at start, as a host's is up long before: only the
                   plug-in's window and the host window around it are counted

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -39,6 +40,16 @@ double cpuSeconds (clockid_t clock)
 
 /** Process CPU time: user and system time of every thread of the process. */
 double processCpuSeconds() { return cpuSeconds (CLOCK_PROCESS_CPUTIME_ID); }
+
+/** Pages the process has touched for the first time so far (minor page faults). Each costs the
+    kernel a fault and a cleared page; on a virtual machine whose host backs memory on first use,
+    several microseconds. */
+long pagesFirstTouched()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 void sleepSeconds (double seconds)
 {
@@ -264,11 +275,13 @@ private:
     void openFirstTime()
     {
         double requestWall = 0.0, shownWall = 0.0, requestCpu = 0.0, requestProcessCpu = 0.0;
+        long requestPages = 0;
 
         onMessageThread ([&] {
             requestWall = wallSeconds();
             requestCpu = cpuSeconds (messageThreadClock);
             requestProcessCpu = processCpuSeconds();
+            requestPages = pagesFirstTouched();
             editor.reset (instance->createEditorIfNeeded());
             // The editor is the host's window itself: a top-level window of its own on the desktop.
             editor->setTopLeftPosition (20, 20);
@@ -282,6 +295,7 @@ private:
         auto lastBusyCpu = cpuSeconds (messageThreadClock);
         auto lastBusyWall = wallSeconds();
         auto lastBusyProcessCpu = processCpuSeconds();
+        auto lastBusyPages = pagesFirstTouched();
         auto previous = lastBusyCpu;
 
         for (int idleSlices = 0; idleSlices < 2 && wallSeconds() - shownWall < 5.0;)
@@ -299,6 +313,7 @@ private:
                 lastBusyCpu = now;
                 lastBusyWall = wallSeconds();
                 lastBusyProcessCpu = processCpuSeconds();
+                lastBusyPages = pagesFirstTouched();
             }
 
             previous = now;
@@ -310,8 +325,10 @@ private:
                                 - (closedPercent + hostAlone) / 100.0 * (lastBusyWall - requestWall);
 
         std::printf ("first open: %.1f ms from the host's createEditor request until the window is shown; "
-                     "%.1f ms CPU of the message thread until the first paints are done (process, audio taken out: %.1f ms)\n",
-                     1000.0 * (shownWall - requestWall), 1000.0 * (lastBusyCpu - requestCpu), 1000.0 * processCpu);
+                     "%.1f ms CPU of the message thread until the first paints are done (process, audio taken out: %.1f ms); "
+                     "%ld pages of memory touched for the first time meanwhile\n",
+                     1000.0 * (shownWall - requestWall), 1000.0 * (lastBusyCpu - requestCpu), 1000.0 * processCpu,
+                     lastBusyPages - requestPages);
         std::fflush (stdout);
         sleepSeconds (options.settle);
     }
