@@ -53,11 +53,6 @@ inline juce::PixelARGB* pixelsOf (const juce::Image::BitmapData& data, int y) no
     return reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
 }
 
-inline juce::PixelRGB* rgbPixelsOf (const juce::Image::BitmapData& data, int y) noexcept
-{
-    return reinterpret_cast<juce::PixelRGB*> (data.getLinePointer (y));
-}
-
 /** The vertices of a path made of one closed polygon of straight lines; false for anything else. */
 bool polygonOf (const juce::Path& path, float scale, std::vector<juce::Point<float>>& out)
 {
@@ -746,13 +741,14 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
         const auto* under = pixelsOf (baseData, from) + x;
         const auto* above = pixelsOf (overData, from) + x;
         const auto* outline = pixelsOf (strokeData, from) + x;
-        auto* out = rgbPixelsOf (frameData, from) + x;
+        // The frame's rows are padded to whole words: three bytes a pixel, its stride in bytes.
+        auto* out = frameData.getPixelPointer (x, from);
         const auto* aboveUsed = overlayUsed.data() + (size_t) from * words + (size_t) (x >> 6);
         const auto bit = x & 63;
         const auto underStride = (size_t) baseData.lineStride / sizeof (juce::PixelARGB);
         const auto aboveStride = (size_t) overData.lineStride / sizeof (juce::PixelARGB);
         const auto outlineStride = (size_t) strokeData.lineStride / sizeof (juce::PixelARGB);
-        const auto outStride = (size_t) frameData.lineStride / sizeof (juce::PixelRGB);
+        const auto outStride = (size_t) frameData.lineStride;
 
         for (int y = from; y < to; ++y)
         {
@@ -776,7 +772,7 @@ void WfSpectrumComposer::composeColumns (int x0, int x1)
             if (((*aboveUsed >> bit) & 1u) != 0)
                 p.blend (*above);
 
-            out->set (p);
+            reinterpret_cast<juce::PixelRGB*> (out)->set (p);
             under += underStride;
             above += aboveStride;
             outline += outlineStride;

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int width = 240, height = 120;
+constexpr int width = 250, height = 120; // 3 x 250 bytes is not a whole number of words: rows of RGB pixels are padded
 
 const juce::Colour background (0xff0f0a0f), grid (0xff2a242b), fillIn (juce::Colour (0xff3c323c).withAlpha (0.75f)),
     fillOut (juce::Colour (0xff5a505a).withAlpha (0.5f)), outline (juce::Colour (0xff969696).withAlpha (0.85f)),
