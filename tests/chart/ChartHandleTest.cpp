@@ -10,6 +10,7 @@
 #include "plugin/ORNqPluginInstance.h"
 #include "support/MessagePump.h"
 #include "support/RecordingListeners.h"
+#include "support/ShowingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -379,7 +380,9 @@ TEST_F (HandleTest, ClickBesideTheFilterBoxLinesSwitchesItOffAndBackToItsSlope)
     tree.node->clickHandleValueBox (1, eventAt (beside));
     EXPECT_EQ (registry.getAutomatableValue (dspHpfSlopeCh1), 24.0f);
 
-    // A click on a line opens its editor instead.
+    // A click on a line opens its editor instead, on the screen, where the box shows while the
+    // pointer is over its handle.
+    ShowingWindow onScreen (*box);
     tree.node->clickHandleValueBox (1, eventAt (box->getLabelBoundsInParent (1).toFloat().getCentre()));
     EXPECT_TRUE (box->isEditing());
     EXPECT_TRUE (tree.node->isValueBoxEditing());

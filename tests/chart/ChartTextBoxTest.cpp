@@ -2,6 +2,7 @@
 
 #include "chart/ChartNodeRig.h"
 #include "support/RecordingListeners.h"
+#include "support/ShowingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace
 {
 struct ChartTextBoxTest : ::testing::Test, ChartNodeRig
 {
-    /** Types text into a line and confirms it, as Return does. */
+    /** Types text into a line of a box on the screen and confirms it, as Return does. */
     static void type (ChartTextBox& box, int line, const juce::String& text)
     {
         auto* label = box.getLabel (line);
@@ -108,6 +109,7 @@ TEST_F (ChartTextBoxTest, TypedValuesAreParsedSnappedAndShown)
         SCOPED_TRACE (c.name);
         set (c.id, c.before);
         auto box = c.make (&registry);
+        ShowingWindow onScreen (*box);
         RecordingAutomatableListener recorder;
         registry.addAutomatableParamListener (&recorder, c.id, true);
 
@@ -135,6 +137,7 @@ TEST_F (ChartTextBoxTest, SlopeShowsOffAgainWhenChangedElsewhere)
 {
     set (dspHpfSlopeCh1, 12.0f);
     HpfChartTextBox box (&registry, 0);
+    ShowingWindow onScreen (box);
     type (box, 1, "5");
     EXPECT_EQ (lineText (box, 1), "0 dB/oct");
 
@@ -146,6 +149,7 @@ TEST_F (ChartTextBoxTest, UnchangedTextOrEscapeChangesNothing)
 {
     set (loHzCh1, 60.0f);
     PassiveLobChartTextBox box (&registry, 0);
+    ShowingWindow onScreen (box);
     RecordingAutomatableListener recorder;
     registry.addAutomatableParamListener (&recorder, loHzCh1, true);
 

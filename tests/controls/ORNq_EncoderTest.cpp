@@ -3,6 +3,7 @@
 #include "core/ORNqParamCatalogue.h"
 #include "support/KnobRig.h"
 #include "support/MessagePump.h"
+#include "support/ShowingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,8 @@ TEST_F (EncoderEditing, TheLabelDrivesTheKnobAndADoubleClickKeepsTheHintUp)
     label.mouseUp (at (50.0f, true));
     EXPECT_NEAR (params().getAutomatableValue (hiBoostCh1), 3.0f, 1.0e-5f) << "50 px of the encoder's 500";
 
+    // The double click opens the value editor, which a knob only does on the screen.
+    ShowingWindow onScreen (panel);
     label.mouseDoubleClick (at (50.0f, false, 2));
     label.mouseExit (at (50.0f, false));
     EXPECT_EQ ((int) params().getNonAutomatableValue (automatableParamId), hiBoostCh1) << "the exit after a double click is swallowed";

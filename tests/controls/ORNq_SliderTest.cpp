@@ -5,6 +5,7 @@
 #include "support/KnobRig.h"
 #include "support/MessagePump.h"
 #include "support/RegistryFixture.h"
+#include "support/ShowingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -379,7 +380,9 @@ TEST_F (KnobEditing, AShortPressOrAResetClickStartsNoAudition)
     EXPECT_FALSE (knob.isHoldTimerRunning());
     release (knob, 100.0f, 100.0f);
 
-    // A double click stops the hold without auditioning.
+    // A double click stops the hold without auditioning. It opens the value editor, which a
+    // knob only does on the screen.
+    ShowingWindow onScreen (panel);
     press (knob, 100.0f);
     knob.mouseDoubleClick (MouseEvents::make (knob, { centreX, 100.0f }, MouseEvents::left(), { centreX, 100.0f }, false, juce::Time (1000), 2));
     EXPECT_FALSE (knob.isHoldTimerRunning());

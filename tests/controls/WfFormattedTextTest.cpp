@@ -119,13 +119,15 @@ TEST (FormattedMarkup, SplitsIntoStyledRuns)
 TEST (WfFormattedText, KeepsTheRawMarkupAsItsText)
 {
     TextRig rig;
-    const juce::String markup ("<b>GAIN:</b> \xc2\xb1" "8dB <u>output</u> <i>gain</i>");
-    rig.text.setText (juce::String::fromUTF8 (markup.toRawUTF8()));
-    EXPECT_EQ (rig.text.getText(), juce::String::fromUTF8 (markup.toRawUTF8()));
+    const juce::String markup (juce::CharPointer_UTF8 ("<b>GAIN:</b> \xc2\xb1"
+                                                       "8dB <u>output</u> <i>gain</i>"));
+    ASSERT_TRUE (markup.containsChar (0xb1)) << "the plus-minus sign, one character";
+    rig.text.setText (markup);
+    EXPECT_EQ (rig.text.getText(), markup);
 
     rig.text.setFont (juce::Font (30.0f));
     rig.text.setColour (juce::TextEditor::textColourId, juce::Colours::yellow);
-    EXPECT_EQ (rig.text.getText(), juce::String::fromUTF8 (markup.toRawUTF8()));
+    EXPECT_EQ (rig.text.getText(), markup);
 }
 
 TEST (WfFormattedText, ViewIsReadOnlyAndTheTagTableFollowsTheBaseFont)

@@ -442,6 +442,9 @@ TEST_F (EditorWindow, HostGetsTheProductWindow)
     ASSERT_NE (editor, nullptr);
     EXPECT_NE (dynamic_cast<ORNqAudioProcessorEditor*> (editor.get()), nullptr);
     EXPECT_TRUE (rig.processor->hasEditor());
+
+    // A host tells the processor before it deletes the window it was given.
+    rig.processor->editorBeingDeleted (editor.get());
 }
 } // namespace
 

@@ -540,12 +540,30 @@ TEST_P (ModuleTest, ReadsTypedTextsAsTheValuesTheyName)
     }
 }
 
+/** Counts the host's notices that the plug-in's parameter information changed: both hosts give
+    them on their own message thread once the plug-in has told them. */
+struct ParameterInfoNotices : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.parameterInfoChanged)
+            ++count;
+    }
+
+    int count = 0;
+};
+
 TEST_P (ModuleTest, NamesItsParametersAfterTheChannelCount)
 {
     const auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
     ASSERT_GE (parameters.size(), numAutomatable);
+
+    ParameterInfoNotices notices;
+    instance->addListener (&notices);
 
     const auto namesAre = [&] (bool oneChannel)
     {
@@ -573,8 +591,18 @@ TEST_P (ModuleTest, NamesItsParametersAfterTheChannelCount)
         instance->prepareToPlay (sampleRate, blockSize);
 
         // The plug-in learns its channel count on its own message thread and then renames its
-        // parameters and tells the host; both hosts ask for the names afresh.
-        testing::pumpUntil ([&] { return namesAre (oneChannel); }, settleTimeoutMs);
+        // parameters and tells the host, which asks for the names afresh once told: JUCE's VST3
+        // wrapper keeps its own copy of them, written on the plug-in's message thread, and a
+        // host that read it before being told would read it while it is written.
+        int noticesRead = notices.count;
+        EXPECT_TRUE (testing::pumpUntil ([&]
+        {
+            if (notices.count == noticesRead)
+                return false;
+
+            noticesRead = notices.count;
+            return namesAre (oneChannel);
+        }, settleTimeoutMs)) << "the host is told of the new names";
 
         for (int id = 0; id < numAutomatable; ++id)
         {
@@ -585,6 +613,8 @@ TEST_P (ModuleTest, NamesItsParametersAfterTheChannelCount)
 
         instance->releaseResources();
     }
+
+    instance->removeListener (&notices);
 }
 
 TEST_P (ModuleTest, TakesStereoAndMonoAndPassesAudioThroughUnchanged)
@@ -641,8 +671,7 @@ TEST_P (ModuleTest, StateSavedByOneInstanceRestoresIntoAnother)
     ASSERT_NE (source, nullptr);
     ASSERT_NE (restored, nullptr);
 
-    if (ownState (*source, isVst3).isEmpty())
-        GTEST_SKIP() << "the plug-in does not save a state yet: getStateInformation wrote nothing";
+    ASSERT_FALSE (ownState (*source, isVst3).isEmpty()) << "getStateInformation wrote nothing";
 
     // Legal values away from the defaults, so that they come back exactly.
     struct Change
@@ -741,8 +770,10 @@ TEST_P (ModuleTest, StateSavedByOneInstanceRestoresIntoAnother)
 TEST_P (ModuleTest, StateSetOnAThreadOfTheHostsIsReadBackAtOnce)
 {
     // What a strict validator does: the parameters scrambled, then the saved state set and every
-    // parameter read straight back, and the state saved again, all on a thread of its own. The
-    // plug-in's message thread is its own on Linux, so every host call arrives off it.
+    // parameter read straight back, and the state saved again, all from a thread of its own,
+    // whose state calls go where the format has them made (through VST3 on the host's message
+    // thread). The plug-in's message thread is its own on Linux, so every host call arrives off
+    // it.
     struct Change
     {
         int id;
@@ -806,11 +837,11 @@ TEST_P (ModuleTest, StateSetOnAThreadOfTheHostsIsReadBackAtOnce)
         return matches (readBack (*probe));
     }, settleTimeoutMs));
 
-    std::atomic<bool> finished { false };
     std::vector<float> scrambled, afterSet;
     juce::MemoryBlock savedAgain;
 
-    std::thread host ([&]
+    // The host's own message loop runs meanwhile, as a host's would.
+    runValidator ([&]
     {
         juce::Random random (7);
 
@@ -818,15 +849,10 @@ TEST_P (ModuleTest, StateSetOnAThreadOfTheHostsIsReadBackAtOnce)
             restored->getParameters()[id]->setValue (random.nextFloat());
 
         scrambled = readBack (*restored);
-        restored->setStateInformation (state.getData(), (int) state.getSize());
+        setStateAsValidator (*restored, GetParam().isVst3, state);
         afterSet = readBack (*restored);
-        restored->getStateInformation (savedAgain);
-        finished = true;
+        savedAgain = getStateAsValidator (*restored, GetParam().isVst3);
     });
-
-    // The host's own message loop runs meanwhile, as a host's would (JUCE's VST3 host locks it).
-    testing::pumpUntil ([&] { return finished.load(); }, settleTimeoutMs);
-    host.join();
 
     ASSERT_FALSE (matches (scrambled)) << "the scrambled values must differ from the state's";
     ASSERT_EQ (afterSet.size(), expected.size());
@@ -840,8 +866,10 @@ TEST_P (ModuleTest, StateSetOnAThreadOfTheHostsIsReadBackAtOnce)
     // through VST2; through VST3 the plug-in holds the state, which the state saved on the host's
     // thread below shows, and the host reads it once its own loop has passed the echo on.
     if (! GetParam().isVst3)
+    {
         for (int id = 0; id < numAutomatable; ++id)
             EXPECT_NEAR (afterSet[(size_t) id], expected[(size_t) id], 1.0e-5f) << "id " << id << " right after the state was set";
+    }
 
     EXPECT_TRUE (testing::pumpUntil ([&] { return matches (readBack (*restored)); }, settleTimeoutMs))
         << "the state holds once the message loops have settled";

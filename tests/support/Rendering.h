@@ -7,11 +7,12 @@
 namespace testing
 {
 /** The component and its children drawn at scale, as a display with that scale factor shows
-    them: the image is the component's size times scale. */
+    them: the image is the component's size times scale, and at least a pixel each way, since
+    JUCE has no empty image while a component without an area still paints. */
 inline juce::Image renderScaled (juce::Component& c, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                       juce::roundToInt ((float) c.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) c.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) c.getHeight() * scale)), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
