@@ -24,7 +24,8 @@ status=0
 xvfb-run -a --server-args="-screen 0 2800x2000x24" \
     ctest --output-on-failure -j "$((2 * $(nproc)))" || status=$?
 
-# A CTest entry is a suite or part of one; each ends with its tests' "N passed, N failed".
-awk '/^[0-9]+ passed, [0-9]+ failed$/ { passed += $1; failed += $3 }
-     END { printf "tests: %d passed, %d failed\n", passed, failed }' Testing/Temporary/LastTest.log
+# A CTest entry is a suite or part of one; each ends with its tests' "N passed, N skipped,
+# N failed" (a skip is only counted there when it is listed with its reason, else it fails).
+awk '/^[0-9]+ passed, [0-9]+ skipped, [0-9]+ failed$/ { passed += $1; skipped += $3; failed += $5 }
+     END { printf "tests: %d passed, %d skipped, %d failed\n", passed, skipped, failed }' Testing/Temporary/LastTest.log
 exit "$status"

@@ -9,9 +9,12 @@ wfvorn_install_packages "${WFVORN_BUILD_PACKAGES[@]}" "${WFVORN_TEST_PACKAGES[@]
 
 build="$root/build-tsan"
 export CCACHE_BASEDIR="$root"
+# Under ThreadSanitizer an entry takes up to three times as long as in the sanitizer run (a
+# short test more, a stress test 20 s): every entry's timeout and each test's limit are four
+# times as long.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-    -DWFVORN_BUILD_TESTS=ON -DWFVORN_SANITIZERS=thread
+    -DWFVORN_BUILD_TESTS=ON -DWFVORN_SANITIZERS=thread -DWFVORN_TEST_TIME_SCALE=4
 cmake --build "$build" -j 4
 
 cd "$build"
