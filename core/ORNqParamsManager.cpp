@@ -213,7 +213,19 @@ void ORNqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* sou
 void ORNqParamsManager::setWithGesture (int id, float value)
 {
     beginChangeGesture (nullptr, id);
-    setAutomatableValue (nullptr, id, value);
+
+    // A listener that throws must not leave the gesture open with the host and the undo
+    // history for good.
+    try
+    {
+        setAutomatableValue (nullptr, id, value);
+    }
+    catch (...)
+    {
+        endChangeGesture (nullptr, id);
+        throw;
+    }
+
     endChangeGesture (nullptr, id);
 }
 
@@ -241,6 +253,11 @@ void ORNqParamsManager::handleAsyncUpdate()
     for (int id = 0; id < numAutomatableParams; ++id)
     {
         if (id == snapshot)
+            continue;
+
+        // The host made a change still on its way after it chose the snapshot (its earlier
+        // ones reached the registry with the choice): it is newer than the recall, and follows.
+        if (auto* parameter = hostParameters[(size_t) id]; parameter != nullptr && parameter->getHostChangeOnItsWay().has_value())
             continue;
 
         const auto gate = getRecallGate (id);

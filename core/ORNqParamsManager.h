@@ -4,12 +4,15 @@
 #include "core/ORNqParamCatalogue.h"
 #include "core/ORNqSnapshotBank.h"
 #include "core/ORNqUndoManager.h"
+#include "core/PluginStateTree.h"
 #include "core/WfDawParameter.h"
 #include "core/WfParamsManager.h"
 #include "core/WfStereoParameterLinker.h"
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,21 +59,41 @@ public:
     void setLoading (bool isLoadingNow) noexcept { loading.store (isLoadingNow); }
 
     // State and bulk operations
+    /** Every snapshot row and the row in use, as a state holds them. */
+    struct StateRows
+    {
+        std::array<std::array<float, numAutomatableParams>, ORNqSnapshotBank::numSnapshots> values;
+        int current = 0;
+    };
+
+    /** What a saved state holds: the rows, and the written settings in the order they are
+        written (PluginStateTree::getWrittenNonAutomatableIds). */
+    struct SavedState
+    {
+        StateRows rows;
+        std::vector<juce::var> settings;
+    };
+
     /** Any thread: the saved form of this instance, every snapshot row and the saved settings,
         with the values the host has set that are still on their way to the registry. */
     juce::ValueTree createStateTree() const;
-    /** Any thread: the saved form as it will stand once a state still waiting to be applied has
-        been, with what the host has set since; the settings are the waiting state's own. */
-    juce::ValueTree createStateTreeAfter (const juce::ValueTree& waitingState) const;
-    /** Any thread: whether the host has set a value that the registry has not been given yet. */
-    bool hasHostChangesOnTheirWay() const;
+    /** Any thread: what the plug-in will hold once what has been handed to it is applied: the
+        state being applied, then the one waiting (either may be null), then, with
+        withHostChanges, the host's changes still on their way, in the order it made them. */
+    SavedState captureState (const PluginStateTree::Contents* applying, const PluginStateTree::Contents* waiting,
+                             bool withHostChanges) const;
+    static juce::ValueTree writeStateTree (const SavedState& state);
+
+    /** Any thread: whether the message thread still has something of the host's to take: a
+        host change, a step the host is still to be told, or a snapshot recall. */
+    bool hasWorkOnItsWay() const;
+    /** Message thread: takes at once what hasWorkOnItsWay reports, rather than a turn later. */
+    void settleOnMessageThread();
+
     /** Applies saved bytes; unreadable data changes nothing. */
     void setStateFromData (const void* data, int size, bool fromPresetFile);
-    /** Applies a tree read by PluginStateTree::read; a tree of no known layout changes nothing. */
-    void setStateFromTree (const juce::ValueTree& tree, bool fromPresetFile);
-    /** Any thread: the automatable values that applying this tree now would set, computed
-        without changing anything. False for a tree that is no state of this plug-in. */
-    bool getValuesStateWouldApply (const juce::ValueTree& tree, std::array<float, numAutomatableParams>& values) const;
+    /** Applies what a state holds, read by PluginStateTree::readContents. */
+    void applyState (const PluginStateTree::Contents& contents);
     void resetToDefaults();
     void pasteFromClipboard();
     void pasteToAllSnapshots();
@@ -92,19 +115,18 @@ public:
     };
 
 private:
-    /** Every snapshot row and the row in use, as a state holds them. */
-    struct StateRows
+    struct HostChange
     {
-        std::array<std::array<float, numAutomatableParams>, ORNqSnapshotBank::numSnapshots> values;
-        int current = 0;
+        int id;
+        float value;
+        uint64_t order;
     };
 
-    using HostChanges = std::array<std::optional<float>, numAutomatableParams>;
-
     StateRows copyStateRows() const;
-    HostChanges getHostChangesOnTheirWay() const;
-    static void addHostChanges (StateRows& rows, const HostChanges& changes);
-    static juce::ValueTree writeStateTree (const StateRows& rows, const juce::ValueTree& settings);
+    std::vector<HostChange> getHostChangesOnTheirWay() const;
+    static void applyToRows (StateRows& rows, const PluginStateTree::Contents& contents);
+    static void applyToSettings (std::map<int, juce::var>& settings, const PluginStateTree::Contents& contents);
+    static void addHostChanges (StateRows& rows, const std::vector<HostChange>& changes);
 
     void handleAsyncUpdate() override;
     void applyChannelNames (int busCount);

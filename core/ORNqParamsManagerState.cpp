@@ -10,13 +10,6 @@
 
 namespace
 {
-/** The row a loaded state applies: the one its row 0 names at "SNAPSHOT", else the current one. */
-int getRowToApply (float savedSnapshot, int currentSnapshot) noexcept
-{
-    return (savedSnapshot > -1.0f && savedSnapshot < (float) PluginStateTree::numSnapshots) ? (int) savedSnapshot
-                                                                                           : currentSnapshot;
-}
-
 /** The row a "SNAPSHOT" value selects, as the snapshot bank takes it. */
 int toRow (float snapshotValue) noexcept
 {
@@ -41,41 +34,134 @@ ORNqParamsManager::StateRows ORNqParamsManager::copyStateRows() const
     return rows;
 }
 
-ORNqParamsManager::HostChanges ORNqParamsManager::getHostChangesOnTheirWay() const
+std::vector<ORNqParamsManager::HostChange> ORNqParamsManager::getHostChangesOnTheirWay() const
 {
-    HostChanges changes;
+    std::vector<HostChange> changes;
 
     for (int id = 0; id < numAutomatableParams; ++id)
         if (auto* parameter = hostParameters[(size_t) id])
-            changes[(size_t) id] = parameter->getHostChangeOnItsWay();
+            if (const auto value = parameter->getHostChangeOnItsWay())
+                changes.push_back ({ id, *value, parameter->getHostChangeOrder() });
 
+    // The registry takes them in the order the host made them.
+    std::sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b)
+               { return a.order < b.order; });
     return changes;
 }
 
-bool ORNqParamsManager::hasHostChangesOnTheirWay() const
+bool ORNqParamsManager::hasWorkOnItsWay() const
 {
-    const auto changes = getHostChangesOnTheirWay();
-    return std::any_of (changes.begin(), changes.end(), [] (const auto& change) { return change.has_value(); });
+    for (auto* parameter : hostParameters)
+        if (parameter != nullptr && (parameter->getHostChangeOnItsWay().has_value() || parameter->isReportOwed()))
+            return true;
+
+    return isUpdatePending();
 }
 
-void ORNqParamsManager::addHostChanges (StateRows& rows, const HostChanges& changes)
+void ORNqParamsManager::settleOnMessageThread()
 {
-    // Each lands where the registry will put it: in the row in use. A snapshot chosen with them
-    // comes last, as its recall would follow them and replace them with that row's values.
-    for (int id = 0; id < numAutomatableParams; ++id)
-        if (id != snapshot && changes[(size_t) id].has_value())
-            rows.values[(size_t) rows.current][(size_t) id] = *changes[(size_t) id];
-
-    if (const auto& chosen = changes[snapshot])
+    // Each pass can leave work for the next: a snapshot chosen by the host schedules its recall.
+    for (int pass = 0; pass < 3 && hasWorkOnItsWay(); ++pass)
     {
-        rows.current = toRow (*chosen);
+        for (auto* parameter : hostParameters)
+            if (parameter != nullptr)
+                parameter->handOverNow();
 
-        for (auto& row : rows.values)
-            row[snapshot] = *chosen;
+        handleUpdateNowIfNeeded();
     }
 }
 
-juce::ValueTree ORNqParamsManager::writeStateTree (const StateRows& rows, const juce::ValueTree& settings)
+void ORNqParamsManager::applyToRows (StateRows& rows, const PluginStateTree::Contents& contents)
+{
+    for (size_t row = 0; row < contents.rows.size(); ++row)
+        for (size_t id = 0; id < (size_t) numAutomatableParams; ++id)
+            if (contents.holds[row][id])
+                rows.values[row][id] = contents.rows[row][id];
+
+    // The load selects its row and writes its number into every row.
+    rows.current = PluginStateTree::getRowToApply (rows.values[0][snapshot], rows.current);
+
+    for (auto& row : rows.values)
+        row[snapshot] = (float) rows.current;
+}
+
+void ORNqParamsManager::applyToSettings (std::map<int, juce::var>& settings, const PluginStateTree::Contents& contents)
+{
+    // Whether a unit is remembered is decided once, before anything of the state is applied.
+    if ((juce::int64) settings[connectedDevSn] == 0)
+    {
+        if (contents.unitSerial.has_value())
+            settings[connectedDevSn] = *contents.unitSerial;
+
+        if (contents.unitChannel.has_value())
+            settings[connectedDevChannel] = *contents.unitChannel;
+    }
+
+    for (const auto& [id, value] : contents.settings)
+        settings[id] = value;
+}
+
+void ORNqParamsManager::addHostChanges (StateRows& rows, const std::vector<HostChange>& changes)
+{
+    // Each lands in the row in use when the registry takes it; a snapshot chosen among them
+    // selects the row the later ones land in. Its recall leaves alone the ids whose host change
+    // is still on its way, and sets the others to the row's values, which the rows hold already.
+    for (const auto& change : changes)
+    {
+        if (change.id != snapshot)
+        {
+            rows.values[(size_t) rows.current][(size_t) change.id] = change.value;
+            continue;
+        }
+
+        rows.current = toRow (change.value);
+
+        for (auto& row : rows.values)
+            row[snapshot] = change.value;
+    }
+}
+
+ORNqParamsManager::SavedState ORNqParamsManager::captureState (const PluginStateTree::Contents* applying,
+                                                               const PluginStateTree::Contents* waiting,
+                                                               bool withHostChanges) const
+{
+    // Asked before the rows are copied: a change the registry takes in between is then in the
+    // copy or on its way, never in neither (and, taken twice, lands where it did).
+    const auto hostChanges = withHostChanges ? getHostChangesOnTheirWay() : std::vector<HostChange>();
+
+    // The host may ask on any thread while the message thread changes values: everything is
+    // copied in one go under the value lock, so the state is one moment's, and no text is read
+    // while it is being replaced.
+    SavedState state;
+    const auto& writtenIds = PluginStateTree::getWrittenNonAutomatableIds();
+    std::map<int, juce::var> settings;
+
+    {
+        const juce::ScopedLock sl (getValueLock());
+        state.rows = copyStateRows();
+
+        for (auto id : writtenIds)
+            settings[id] = getNonAutomatableValue (id);
+    }
+
+    for (const auto* contents : { applying, waiting })
+    {
+        if (contents != nullptr)
+        {
+            applyToRows (state.rows, *contents);
+            applyToSettings (settings, *contents);
+        }
+    }
+
+    addHostChanges (state.rows, hostChanges);
+
+    for (auto id : writtenIds)
+        state.settings.push_back (settings[id].clone());
+
+    return state;
+}
+
+juce::ValueTree ORNqParamsManager::writeStateTree (const SavedState& state)
 {
     using namespace PluginStateTree;
     juce::ValueTree root (currentRootType);
@@ -90,11 +176,24 @@ juce::ValueTree ORNqParamsManager::writeStateTree (const StateRows& rows, const 
             juce::ValueTree param (paramType);
             param.setProperty (nameProperty, getAutomatableParamName (id, false), nullptr);
             param.setProperty (paramIdProperty, id, nullptr);
-            param.setProperty (valueProperty, (double) rows.values[(size_t) row][(size_t) id], nullptr);
+            param.setProperty (valueProperty, (double) state.rows.values[(size_t) row][(size_t) id], nullptr);
             snapshotNode.appendChild (param, nullptr);
         }
 
         root.appendChild (snapshotNode, nullptr);
+    }
+
+    juce::ValueTree settings (settingsType);
+    const auto& writtenIds = getWrittenNonAutomatableIds();
+
+    for (int i = 0; i < writtenIds.size(); ++i)
+    {
+        const auto id = writtenIds.getUnchecked (i);
+        juce::ValueTree setting (nonAutomatableType);
+        setting.setProperty (nameProperty, getNonAutomatableParamName (id), nullptr);
+        setting.setProperty (paramIdProperty, id, nullptr);
+        setting.setProperty (valueProperty, state.settings[(size_t) i], nullptr);
+        settings.appendChild (setting, nullptr);
     }
 
     root.appendChild (settings, nullptr);
@@ -103,119 +202,36 @@ juce::ValueTree ORNqParamsManager::writeStateTree (const StateRows& rows, const 
 
 juce::ValueTree ORNqParamsManager::createStateTree() const
 {
-    using namespace PluginStateTree;
-
-    // Asked before the rows are copied: a change the registry takes in between is then in the
-    // copy or on its way, never in neither.
-    const auto hostChanges = getHostChangesOnTheirWay();
-
-    // The host may ask on any thread while the message thread changes values: everything is
-    // copied in one go under the value lock, so the state is one moment's, and no text is read
-    // while it is being replaced. The tree is built after the lock is given back.
-    StateRows rows;
-    const auto& writtenIds = getWrittenNonAutomatableIds();
-    std::vector<juce::var> settingValues;
-    settingValues.reserve ((size_t) writtenIds.size());
-
-    {
-        const juce::ScopedLock sl (getValueLock());
-        rows = copyStateRows();
-
-        for (auto id : writtenIds)
-            settingValues.push_back (getNonAutomatableValue (id));
-    }
-
-    addHostChanges (rows, hostChanges);
-
-    juce::ValueTree settings (settingsType);
-
-    for (int i = 0; i < writtenIds.size(); ++i)
-    {
-        const auto id = writtenIds.getUnchecked (i);
-        juce::ValueTree setting (nonAutomatableType);
-        setting.setProperty (nameProperty, getNonAutomatableParamName (id), nullptr);
-        setting.setProperty (paramIdProperty, id, nullptr);
-        setting.setProperty (valueProperty, settingValues[(size_t) i].clone(), nullptr);
-        settings.appendChild (setting, nullptr);
-    }
-
-    return writeStateTree (rows, settings);
-}
-
-juce::ValueTree ORNqParamsManager::createStateTreeAfter (const juce::ValueTree& waitingState) const
-{
-    using namespace PluginStateTree;
-
-    const auto hostChanges = getHostChangesOnTheirWay();
-    auto rows = copyStateRows();
-
-    // The rows as the load will leave them: it selects its row and writes its number in all.
-    forEachRowValue (waitingState, [&rows] (int row, int id, float value) { rows.values[(size_t) row][(size_t) id] = value; });
-    rows.current = getRowToApply (rows.values[0][snapshot], rows.current);
-
-    for (auto& row : rows.values)
-        row[snapshot] = (float) rows.current;
-
-    addHostChanges (rows, hostChanges);
-
-    juce::ValueTree settings (settingsType);
-
-    for (const auto& child : waitingState)
-        if (child.hasType (settingsType))
-            for (const auto& setting : child)
-                settings.appendChild (setting.createCopy(), nullptr);
-
-    return writeStateTree (rows, settings);
+    return writeStateTree (captureState (nullptr, nullptr, true));
 }
 
 void ORNqParamsManager::setStateFromData (const void* data, int size, bool fromPresetFile)
 {
-    if (size > 0)
-        setStateFromTree (PluginStateTree::read (data, (size_t) size), fromPresetFile);
-}
-
-void ORNqParamsManager::setStateFromTree (const juce::ValueTree& tree, bool fromPresetFile)
-{
-    using namespace PluginStateTree;
-
-    if (getLayout (tree) == Layout::unknown)
+    if (size <= 0)
         return;
 
+    if (const auto contents = PluginStateTree::readContents (PluginStateTree::read (data, (size_t) size), fromPresetFile))
+        applyState (*contents);
+}
+
+void ORNqParamsManager::applyState (const PluginStateTree::Contents& contents)
+{
     // Whether a unit is remembered is decided once, before anything of this state is applied:
-    // the serial number and the channel are taken together or not at all.
-    const auto noUnitRemembered = (juce::int64) getNonAutomatableValue (connectedDevSn) == 0;
-    std::map<int, juce::var> settings;
+    // the serial number and the channel are taken together or not at all. (The remembered
+    // serial number itself is set again only where it differs, which it does not.)
+    std::map<int, juce::var> settings { { connectedDevSn, getNonAutomatableValue (connectedDevSn) } };
+    applyToSettings (settings, contents);
 
-    forEachRowValue (tree, [this] (int row, int id, float value) { snapshots.setValue (id, value, row); });
-
-    for (const auto& child : tree)
-    {
-        if (child.hasType (settingsType))
-        {
-            for (const auto& setting : child)
-            {
-                int id = -1;
-
-                if (! findNonAutomatableIdByName (setting, id) || ! isRestoredNonAutomatable (id, fromPresetFile))
-                    continue;
-
-                if ((id == connectedDevSn || id == connectedDevChannel) && ! noUnitRemembered)
-                    continue;
-
-                if (! setting.hasProperty (valueProperty))
-                    continue;
-
-                if (auto value = toNonAutomatableValue (id, setting[valueProperty]))
-                    settings[id] = *value;
-            }
-        }
-    }
+    for (size_t row = 0; row < contents.rows.size(); ++row)
+        for (int id = 0; id < numAutomatableParams; ++id)
+            if (contents.holds[row][(size_t) id])
+                snapshots.setValue (id, contents.rows[row][(size_t) id], (int) row);
 
     // Apply the row named by the saved "SNAPSHOT": its number first, with the recall that it
     // schedules cancelled, then the link, then the rest. With the loading flag set, switching
     // the link on does not copy one channel over the other; the bulk guard keeps the linkers
     // from mirroring the two channels onto each other.
-    const auto row = getRowToApply (snapshots.getValue (snapshot, 0), snapshots.getCurrentSnapshot());
+    const auto row = PluginStateTree::getRowToApply (snapshots.getValue (snapshot, 0), snapshots.getCurrentSnapshot());
     std::array<float, numAutomatableParams> values {};
 
     for (int id = 0; id < numAutomatableParams; ++id)
@@ -257,23 +273,6 @@ void ORNqParamsManager::setStateFromTree (const juce::ValueTree& tree, bool from
             setter->setValue (value);
         }
     }
-}
-
-bool ORNqParamsManager::getValuesStateWouldApply (const juce::ValueTree& tree, std::array<float, numAutomatableParams>& values) const
-{
-    using namespace PluginStateTree;
-
-    if (getLayout (tree) == Layout::unknown)
-        return false;
-
-    // The bank as it would stand after the load: rows the state lacks keep their values.
-    auto rows = copyStateRows();
-    forEachRowValue (tree, [&rows] (int row, int id, float value) { rows.values[(size_t) row][(size_t) id] = value; });
-
-    const auto row = getRowToApply (rows.values[0][snapshot], rows.current);
-    values = rows.values[(size_t) row];
-    values[(size_t) snapshot] = (float) row;
-    return true;
 }
 
 //==============================================================================

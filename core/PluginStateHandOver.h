@@ -1,17 +1,21 @@
 #pragma once
 
+#include "core/PluginStateTree.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-#include <deque>
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 class ORNqParamsManager;
 
 /** Brings the host's state calls onto the message thread, where the registry and every
-    listener of it (the editor's controls among them) live. A state set on another thread waits
-    here until the message thread applies it; a get-state asked for meanwhile answers with the
-    newest waiting state rather than the one it is about to replace. */
+    listener of it (the editor's controls among them) live. A state set on another thread is
+    read and checked there, then waits here until the message thread applies it; states that
+    arrive meanwhile are folded into the one waiting. A state asked for at any moment, on any
+    thread, holds what the plug-in holds once everything handed to it has been applied. */
 class PluginStateHandOver : private juce::AsyncUpdater
 {
 public:
@@ -21,28 +25,41 @@ public:
     /** Any thread. Bytes that do not form a state of this plug-in are dropped at once. */
     void setState (const void* data, int size);
 
-    /** Any thread. Replaces the block's contents: the state as the host sees it, the values it
-        has set that are still on their way included. */
+    /** Any thread. Replaces the block's contents with the state the plug-in holds once what it
+        has been handed is applied. Off the message thread it first lets the message thread take
+        what is on its way (for at most the settle time), so that what the host reads right
+        after the save agrees with it. */
     void getState (juce::MemoryBlock& destination);
 
-    /** Applies the states still waiting, oldest first. */
+    /** Message thread: applies the states still waiting. A state that fails while it is
+        applied is dropped, and keeps what it applied until then. */
     void applyPendingStates();
+
+    /** Any thread: how many of the host's states wait for the message thread, the one it is
+        applying included. */
+    int getNumWaitingStates() const;
+
+    /** How long a save off the message thread waits for it at most (ms); 0 never waits. */
+    void setSettleTime (int milliseconds) noexcept { settleTimeMs = milliseconds; }
+
+    static constexpr int defaultSettleTimeMs = 500;
 
 private:
     void handleAsyncUpdate() override;
     static bool isOnMessageThread();
-
-    // The bytes as the host gave them, and the tree read from them once, on the host's thread.
-    struct WaitingState
-    {
-        juce::MemoryBlock bytes;
-        juce::ValueTree tree;
-    };
+    void applySafely (const PluginStateTree::Contents& contents);
+    void waitForMessageThread();
+    void noteStateCall();
+    static void write (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
     ORNqParamsManager& params;
-    std::mutex pendingLock;
-    std::deque<WaitingState> pending;
-    bool applying = false; // message thread only
+    mutable std::mutex pendingLock;
+
+    // The state the message thread is applying, and the newer ones folded into one; both count
+    // for a save until the message thread is done with them.
+    std::unique_ptr<PluginStateTree::Contents> applying, waiting;
+    bool applyingNow = false; // message thread only
+    std::atomic<int> settleTimeMs { defaultSettleTimeMs };
 
     JUCE_DECLARE_NON_COPYABLE (PluginStateHandOver)
 };

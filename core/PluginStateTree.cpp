@@ -565,4 +565,82 @@ void forEachRowValue (const juce::ValueTree& tree, const std::function<void (int
         }
     }
 }
+
+int getRowToApply (float savedSnapshot, int currentRow) noexcept
+{
+    return (savedSnapshot > -1.0f && savedSnapshot < (float) numSnapshots) ? (int) savedSnapshot : currentRow;
+}
+
+void Contents::foldIn (const Contents& newer)
+{
+    for (size_t row = 0; row < rows.size(); ++row)
+    {
+        for (size_t id = 0; id < (size_t) numAutomatableParams; ++id)
+        {
+            if (!newer.holds[row][id])
+                continue;
+
+            // Applied after this one, a number that names no row selects the row this one
+            // left selected: this one's own number, or none when it holds none either.
+            if (row == 0 && (int) id == snapshot && getRowToApply (newer.rows[row][id], -1) < 0)
+                continue;
+
+            setRowValue (row, id, newer.rows[row][id]);
+        }
+    }
+
+    for (const auto& [id, value] : newer.settings)
+        settings[id] = value;
+
+    // A serial number other than 0 is remembered once this state has been applied, and a
+    // state applied after it leaves the unit alone; otherwise the newer one's ids follow.
+    if (unitSerial.has_value() && (juce::int64) *unitSerial != 0)
+        return;
+
+    if (newer.unitSerial.has_value())
+        unitSerial = newer.unitSerial;
+
+    if (newer.unitChannel.has_value())
+        unitChannel = newer.unitChannel;
+}
+
+std::optional<Contents> readContents (const juce::ValueTree& tree, bool fromPresetFile)
+{
+    if (getLayout (tree) == Layout::unknown)
+        return {};
+
+    Contents contents;
+
+    forEachRowValue (tree, [&contents] (int row, int id, float value)
+                     { contents.setRowValue ((size_t) row, (size_t) id, value); });
+
+    for (const auto& child : tree)
+    {
+        if (!child.hasType (settingsType))
+            continue;
+
+        for (const auto& setting : child)
+        {
+            int id = -1;
+
+            if (!ORNqParamsManager::findNonAutomatableIdByName (setting, id) || !isRestoredNonAutomatable (id, fromPresetFile)
+                || !setting.hasProperty (valueProperty))
+                continue;
+
+            auto value = toNonAutomatableValue (id, setting[valueProperty]);
+
+            if (!value.has_value())
+                continue;
+
+            if (id == connectedDevSn)
+                contents.unitSerial = std::move (value);
+            else if (id == connectedDevChannel)
+                contents.unitChannel = std::move (value);
+            else
+                contents.settings[id] = std::move (*value);
+        }
+    }
+
+    return contents;
+}
 } // namespace PluginStateTree

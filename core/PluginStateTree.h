@@ -4,7 +4,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
+#include <bitset>
 #include <functional>
+#include <map>
 #include <optional>
 
 /** The one saved form of an instance: the host's state and a preset file hold the same bytes, a
@@ -67,4 +70,39 @@ void forEachRowValue (const juce::ValueTree& tree, const std::function<void (int
 /** A loaded non-automatable value converted to the type the id holds and limited to its range,
     or nothing when it cannot stand for such a value (wrong type, not finite, over-long text). */
 std::optional<juce::var> toNonAutomatableValue (int id, const juce::var& loaded);
+
+/** The row a load applies: the one named by row 0's "SNAPSHOT" once the state's rows are in,
+    or, for a number that names no row, the current one. */
+int getRowToApply (float savedSnapshot, int currentRow) noexcept;
+
+/** What a state sets, read and checked in full before any of it is applied: the row values it
+    holds (each usable one, converted from older layouts) and the settings it restores. */
+struct Contents
+{
+    std::array<std::array<float, numAutomatableParams>, numSnapshots> rows {};
+    std::array<std::bitset<numAutomatableParams>, numSnapshots> holds {};
+
+    /** The settings it restores, but the remembered unit. */
+    std::map<int, juce::var> settings;
+
+    /** The unit it names ("CONNECTED DEV SN", "CONNECTED DEV CHANNEL"), taken only while no
+        unit is remembered. */
+    std::optional<juce::var> unitSerial, unitChannel;
+
+    void setRowValue (size_t row, size_t id, float value) noexcept
+    {
+        rows[row][id] = value;
+        holds[row].set (id);
+    }
+
+    /** Makes this what applying it and then the newer state does, whatever the plug-in holds
+        meanwhile: the newer rows and settings win, rows neither holds stay as they are, a row
+        number that names no row keeps the row this one selects, and once this one names a
+        unit the newer one's is never taken. */
+    void foldIn (const Contents& newer);
+};
+
+/** The contents of a tree of any known layout, or nothing for a tree that is no state of this
+    plug-in. A preset file restores neither the connection nor the remembered unit. */
+std::optional<Contents> readContents (const juce::ValueTree& tree, bool fromPresetFile);
 } // namespace PluginStateTree

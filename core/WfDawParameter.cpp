@@ -9,6 +9,9 @@ int roundHalfToEven (double x) noexcept
 {
     return (int) std::nearbyint (x);
 }
+
+// Orders the host's changes across every host parameter of every instance.
+std::atomic<uint64_t> hostChangeClock { 0 };
 } // namespace
 
 //==============================================================================
@@ -16,8 +19,16 @@ WfDawParameter::WfDawParameter (WfParamsManager* r, int i, const juce::String& n
                                 juce::NormalisableRange<double> rg, float def, const juce::String& l)
     : registry (r), id (i), range (std::move (rg)), value (0.0f), defaultValue (normalise (def)), label (l)
 {
+    clock = []
+    { return juce::Time::getMillisecondCounter(); };
     value.store (defaultValue);
     setName (n);
+}
+
+void WfDawParameter::setClock (std::function<juce::uint32()> newClock)
+{
+    if (newClock != nullptr)
+        clock = std::move (newClock);
 }
 
 WfDawParameter::~WfDawParameter()
@@ -62,12 +73,15 @@ void WfDawParameter::showValueAhead (float plainValue)
     // The host reads the state's value from now on: a step owed to it is old news.
     hostToBeToldAgain = false;
 
-    // What the host was told before the state may still come back to this object as if it
+    // What the host was told just before the state may still come back to this object as if it
     // were the host's own change (see setValue); unless it is the state's value anyway.
     const auto& before = std::exchange (stateCallStarted, false) ? reportedAtStateCall : reported;
+    const auto now = clock();
 
     for (size_t i = 0; i < echoCandidates.size(); ++i)
-        echoCandidates[i] = before[i] != n ? before[i] : noValue;
+        echoCandidates[i] = before[i].value != n && now - before[i].time < echoWindowMs ? before[i].value : noValue;
+
+    echoCandidatesArmed = now;
 }
 
 void WfDawParameter::noteStateCallStarted()
@@ -75,12 +89,21 @@ void WfDawParameter::noteStateCallStarted()
     const juce::SpinLock::ScopedLockType lock (holdLock);
     reportedAtStateCall = reported;
     stateCallStarted = true;
+
+    // The host has synchronised its copy before this call: what it had not handed back by now,
+    // it never will.
+    for (auto& candidate : echoCandidates)
+        candidate = noValue;
 }
 
 void WfDawParameter::noteReport (float n) noexcept
 {
-    if (n != reported[0])
-        reported = { n, reported[0] };
+    const Report report { n, clock() };
+
+    if (n != reported[0].value)
+        reported = { report, reported[0] };
+    else
+        reported[0] = report;
 }
 
 void WfDawParameter::finishStateLoad()
@@ -124,16 +147,18 @@ float WfDawParameter::toPlainValue (float keptValue) const
 void WfDawParameter::setValue (float newValue)
 {
     // JUCE's VST3 host keeps a value the plug-in reports off the host's message thread (every
-    // report, on Linux, where the plug-in runs its own) and sends it back to the plug-in later
-    // as the host's own. The first host change after a state was shown that hands back the
-    // value reported before it is that echo: older than the state, so it is dropped, and the
-    // host, whose copy it has just replaced, is told the state's value again.
+    // report, on Linux, where the plug-in runs its own) and sends it back to the plug-in when it
+    // next synchronises its copies, as the host's own. The first host change after a state was
+    // shown that hands back the value reported just before it, while the host may still do so,
+    // is that echo: older than the state, so it is dropped, and the host, whose copy it has just
+    // replaced, is told the state's value again. Anything else, the same value later included,
+    // is the host's.
     bool isEcho = false;
 
     for (auto& candidate : echoCandidates)
         isEcho = candidate.exchange (noValue) == newValue || isEcho;
 
-    if (isEcho && newValue != value.load())
+    if (isEcho && newValue != value.load() && clock() - echoCandidatesArmed.load() < echoWindowMs)
     {
         hostToBeToldAgain = true;
         triggerAsyncUpdate();
@@ -147,7 +172,10 @@ void WfDawParameter::setValue (float newValue)
     const auto old = value.exchange (kept);
 
     if (old != kept)
+    {
+        hostChangeOrder = ++hostChangeClock;
         ++hostChangesMade;
+    }
 
     if (kept != newValue)
         hostToBeToldAgain = true;
@@ -161,16 +189,29 @@ void WfDawParameter::handleAsyncUpdate()
     if (hostToBeToldAgain.exchange (false))
         tellHost();
 
+    // The host's changes of other ids made before this one go first, so that the registry
+    // takes them in the order the host made them (a snapshot chosen among them recalls its row
+    // over the earlier ones only), whatever order their updates were posted in.
+    if (isHostChangeDue())
+        registry->applyHostChangesInOrder();
+
+    // (Taken there unless the registry does not know this object as its host parameter.)
+    applyHostChange();
+}
+
+bool WfDawParameter::isHostChangeDue() const noexcept
+{
     // A state's value is shown: the load sets the registry, and a host change made since the
     // show follows once the load is done.
-    if (holdingShownValue.load())
+    return !holdingShownValue.load() && hostChangesSettled.load() < hostChangesMade.load();
+}
+
+void WfDawParameter::applyHostChange()
+{
+    if (!isHostChangeDue())
         return;
 
     const auto made = hostChangesMade.load();
-
-    if (hostChangesSettled.load() >= made)
-        return;
-
     registry->setAutomatableValue (this, id, toPlainValue (value.load()));
 
     // Raised, never lowered: a state shown meanwhile has settled everything made before it.
@@ -179,6 +220,11 @@ void WfDawParameter::handleAsyncUpdate()
     while (settled < made && ! hostChangesSettled.compare_exchange_weak (settled, made))
     {
     }
+}
+
+void WfDawParameter::handOverNow()
+{
+    handleUpdateNowIfNeeded();
 }
 
 void WfDawParameter::tellHost()

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,12 +28,14 @@ public:
         id (older than the load, or the load's own, which the host already reads) no longer
         reach the host, and host changes still on their way to the registry are dropped; a host
         change made after this call wins over the load, unless it only hands back what this
-        object reported to the host before the call. */
+        object reported to the host just before the call (see setValue). */
     void showValueAhead (float plainValue);
 
-    /** Any thread, as a host's state call comes in, before its values are shown. JUCE's VST3
-        wrapper drops what the plug-in reports while the host sets a state, so the report the
-        host may still hand back after the show is one made before this call. */
+    /** Any thread, as each of the host's state calls comes in (and before a set-state shows its
+        values). JUCE's VST3 host hands a report back only until it next synchronises its copy,
+        which it does before every state call; its VST3 wrapper drops what the plug-in reports
+        while the host sets a state, so the report the host may still hand back after a show
+        is one made before this call. */
     void noteStateCallStarted();
 
     /** Message thread, once the newest shown state has been applied: the registry's news reach
@@ -42,6 +45,28 @@ public:
     /** Any thread: the plain value the host has set that has not reached the registry yet (a
         state saved now must hold it), or nothing. */
     std::optional<float> getHostChangeOnItsWay() const;
+
+    /** Any thread: where the host's latest change of this id stands among the host's changes of
+        all ids: a later change has a larger number. */
+    uint64_t getHostChangeOrder() const noexcept { return hostChangeOrder.load(); }
+
+    /** Any thread: the host still reads a number between two steps and is to be told the step. */
+    bool isReportOwed() const noexcept { return hostToBeToldAgain.load(); }
+
+    /** Message thread: the host's change is due to go to the registry (it is on its way, and no
+        shown state holds it back). */
+    bool isHostChangeDue() const noexcept;
+
+    /** Message thread: hands the host's change to the registry, if it is due. The registry calls
+        this for every host parameter with a change due, in the order the host made them. */
+    void applyHostChange();
+
+    /** Message thread: does now what the asynchronous update is due to do. */
+    void handOverNow();
+
+    /** The clock (ms) that says how long a report may still come back from the host; tests
+        drive it. */
+    void setClock (std::function<juce::uint32()> newClock);
 
     int getId() const noexcept { return id; }
     const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
@@ -88,16 +113,28 @@ private:
     juce::SpinLock holdLock;
     std::atomic<bool> holdingShownValue { false };
 
-    // The host's copy of the value. The last two values reported to it (with the hold lock;
-    // the last may have been dropped by a state call that had just begun), the two as a state
-    // call came in, and, after a show, the reports the host may still hand back as its own
-    // change (never a normalised value when unset).
+    // The host's copy of the value. The last two values reported to it and when (with the hold
+    // lock; the last may have been dropped by a state call that had just begun), the two as a
+    // state call came in, and, after a show, the reports the host may still hand back as its
+    // own change (never a normalised value when unset), with when they were armed. A report
+    // older than the echo window has been synchronised by the host and cannot come back; one
+    // armed longer ago than that has had its chance.
     static constexpr float noValue = -1.0f;
-    using Reports = std::array<float, 2>;
-    Reports reported { noValue, noValue };
-    Reports reportedAtStateCall { noValue, noValue };
+    static constexpr juce::uint32 echoWindowMs = 1000;
+
+    struct Report
+    {
+        float value = noValue;
+        juce::uint32 time = 0;
+    };
+
+    using Reports = std::array<Report, 2>;
+    Reports reported;
+    Reports reportedAtStateCall;
     bool stateCallStarted = false;
     std::array<std::atomic<float>, 2> echoCandidates { noValue, noValue };
+    std::atomic<juce::uint32> echoCandidatesArmed { 0 };
+    std::function<juce::uint32()> clock;
     std::atomic<bool> hostToBeToldAgain { false };
 
     // Message thread: the registry's gesture of this id has been opened with the host (the
@@ -108,9 +145,11 @@ private:
     void noteReport (float n) noexcept;
 
     // Host changes made and handed to the registry (or dropped as older than a shown state),
-    // counted, so that a save on another thread knows whether the registry has the host's value.
+    // counted, so that a save on another thread knows whether the registry has the host's value;
+    // and where the latest stands among the host's changes of all ids.
     std::atomic<uint64_t> hostChangesMade { 0 };
     std::atomic<uint64_t> hostChangesSettled { 0 };
+    std::atomic<uint64_t> hostChangeOrder { 0 };
     std::atomic<uint64_t> showsMade { 0 };
 
     // Names are only ever added, so a reader holding an old pointer stays valid; a rename

@@ -2,6 +2,11 @@
 
 #include "core/WfDawParameter.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 //==============================================================================
 void WfParamsManager::AutomatableParamListener::automatableParamChanged (int, float) {}
 
@@ -60,6 +65,22 @@ void WfParamsManager::addNonAutomatableParameter (juce::var initialValue)
 juce::AudioProcessorParameter* WfParamsManager::getHostParameter (int id) const noexcept
 {
     return isAutomatableId (id) ? automatableParams.getUnchecked (id)->hostParameter : nullptr;
+}
+
+void WfParamsManager::applyHostChangesInOrder()
+{
+    // Sorted by their orders as read once here: the host may change them while they are sorted.
+    std::vector<std::pair<uint64_t, WfDawParameter*>> due;
+
+    for (auto* record : automatableParams)
+        if (auto* parameter = dynamic_cast<WfDawParameter*> (record->hostParameter); parameter != nullptr && parameter->isHostChangeDue())
+            due.emplace_back (parameter->getHostChangeOrder(), parameter);
+
+    std::sort (due.begin(), due.end(), [] (const auto& a, const auto& b)
+               { return a.first < b.first; });
+
+    for (auto& [order, parameter] : due)
+        parameter->applyHostChange();
 }
 
 float WfParamsManager::getAutomatableValue (int id) const noexcept

@@ -83,6 +83,10 @@ public:
 
     juce::AudioProcessor* getProcessor() const noexcept { return processor; }
 
+    /** Message thread: hands the host's changes that are due to the registry, in the order the
+        host made them (see WfDawParameter). */
+    void applyHostChangesInOrder();
+
     /** Called by the processor base once its AudioProcessor part exists. */
     void setProcessor (juce::AudioProcessor* p) noexcept { processor = p; }
 

@@ -368,10 +368,22 @@ bool ORNqPluginInstance::bindChannelBridge (juce::int64 serial, int channel)
 
 void ORNqPluginInstance::getStateInformation (juce::MemoryBlock& destination)
 {
-    // Nothing may be thrown into the host.
+    // Nothing may be thrown into the host, and a save that fails on the way still hands it the
+    // state as it stands rather than less.
     try
     {
         stateHandOver.getState (destination);
+        return;
+    }
+    catch (...)
+    {
+    }
+
+    try
+    {
+        destination.reset();
+        juce::MemoryOutputStream out (destination, false);
+        paramsManager->createStateTree().writeToStream (out);
     }
     catch (...)
     {

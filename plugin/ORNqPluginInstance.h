@@ -76,7 +76,7 @@ public:
     // State and presets
 
     /** Any thread. Asked for while a state set on another thread still waits for the message
-        thread, it answers with that state. */
+        thread, it answers with the state the plug-in holds once that one is applied. */
     void getStateInformation (juce::MemoryBlock& destination) override;
     /** Any thread. Applied on the message thread: at once when called there, else handed over. */
     void setStateInformation (const void* data, int size) override;
@@ -87,6 +87,9 @@ public:
     void pauseHardwareSync() override;
     /** After a bulk change: the bridges send every value to the unit in their next answer. */
     void sendPluginStateToHardware() override;
+
+    /** What brings the host's state calls onto the message thread. */
+    PluginStateHandOver& getStateHandOver() noexcept { return stateHandOver; }
 
     PresetUserInterface& getPresetUserInterface() noexcept override { return *presetUserInterface; }
     /** Replaces the file choosers and alerts of the preset commands (tests do). */

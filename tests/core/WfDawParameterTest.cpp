@@ -78,7 +78,8 @@ class HostParameterTest : public ::testing::Test
 protected:
     int nextId() const { return registry.getNumAutomatableParameters(); }
 
-    /** Hands the parameter to the processor and the registry, as the product's set does. */
+    /** Hands the parameter to the processor and the registry, as the product's set does; its
+        clock is the test's. */
     template <typename Parameter>
     Parameter* attach (std::unique_ptr<Parameter> parameter)
     {
@@ -86,6 +87,8 @@ protected:
         processor.addParameter (p);
         registry.addAutomatableParameter (p);
         p->addListener (&host);
+        p->setClock ([this]
+                     { return clockMs; });
         return p;
     }
 
@@ -97,6 +100,7 @@ protected:
     HostRecorder host;
     BareProcessor processor;
     CountingRegistry registry { &processor };
+    juce::uint32 clockMs = 1000;
 };
 
 Listener* asListener (WfDawParameter* p) { return p; }
@@ -417,6 +421,100 @@ TEST_F (HostParameterTest, aReportTheHostsStateCallDroppedDoesNotHideTheOneItHan
 
     // And each is told the state's value again.
     EXPECT_EQ (std::vector<float> (host.values.end() - 2, host.values.end()), (std::vector<float> { 0.5f, 0.5f }));
+}
+
+TEST_F (HostParameterTest, aReportCanOnlyComeBackUntilTheHostHasSynchronisedItsCopy)
+{
+    // JUCE's VST3 host synchronises its copy of a report within a few of its 60 Hz timer turns,
+    // and before each of its state calls: a report older than that cannot come back as an
+    // echo, and a host change of the same value after that is the host's own. Here the host
+    // reported value is 500 Hz (normalised 1), the state's 260 Hz (0.5): the HPF range is linear
+    // over 20..500 Hz.
+    struct Case
+    {
+        const char* what;
+        juce::uint32 reportAgeAtStateCall; // ms between the report and the state call
+        juce::uint32 afterTheShow; // ms between the show and the host's change
+        bool stateCallBetween; // the host saves its state before it changes
+        bool dropped; // the host's change is taken for the echo
+    };
+
+    const Case cases[] = {
+        { "the host hands back the report at once", 0, 0, false, true },
+        { "the host hands it back a little later", 300, 300, false, true },
+        { "the report was older than the window when the state came", 2000, 0, false, false },
+        { "the host has called since the state", 0, 0, true, false },
+        { "the window has passed since the state", 0, 2000, false, false },
+    };
+
+    const auto range = getAutomatableRange (dspHpfFrequencyCh1, false);
+    WfParamsManager::AutomatableParamListener control;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* hpf = attachPlain (range, 20.0f);
+        const auto id = hpf->getId();
+
+        registry.setAutomatableValue (&control, id, 500.0f);
+        clockMs += c.reportAgeAtStateCall;
+        hpf->noteStateCallStarted();
+        hpf->showValueAhead (260.0f);
+        registry.setAutomatableValue (&control, id, 260.0f); // the load
+        hpf->finishStateLoad();
+
+        clockMs += c.afterTheShow;
+
+        if (c.stateCallBetween)
+            hpf->noteStateCallStarted();
+
+        host.values.clear();
+        const auto handBack = [hpf]
+        { hpf->setValue (1.0f); };
+        std::thread (handBack).join();
+        testing::pumpMessages (2);
+
+        EXPECT_EQ (hpf->getValue(), c.dropped ? 0.5f : 1.0f);
+        EXPECT_EQ (registry.getAutomatableValue (id), c.dropped ? 260.0f : 500.0f);
+
+        // An echo is answered with the state's value; the host's own change is not answered.
+        EXPECT_EQ (host.values, c.dropped ? std::vector<float> { 0.5f } : std::vector<float> {});
+    }
+}
+
+TEST_F (HostParameterTest, hostChangesOfSeveralIdsReachTheRegistryInTheOrderTheHostMadeThem)
+{
+    // Each host parameter posts its update when its first change since the last one arrives,
+    // so the updates may be delivered in another order than the host's latest changes. The
+    // registry takes them in the host's order: a snapshot the host chose among them recalls its
+    // row over the earlier changes only.
+    const auto range = getAutomatableRange (dspHpfFrequencyCh1, false);
+    auto* first = attachPlain (range, 20.0f);
+    auto* second = attachPlain (range, 20.0f);
+    auto* third = attachPlain (range, 20.0f);
+
+    const auto host = [&]
+    {
+        first->setValue (0.1f);
+        second->setValue (0.2f);
+        third->setValue (0.3f);
+        first->setValue (0.4f); // its update is already posted, ahead of the others
+        second->setValue (0.5f);
+    };
+
+    std::thread (host).join();
+
+    testing::pumpMessages (2);
+
+    std::vector<int> order;
+
+    for (const auto& set : registry.sets)
+        order.push_back (set.id);
+
+    EXPECT_EQ (order, (std::vector<int> { third->getId(), first->getId(), second->getId() }));
+    EXPECT_NEAR (registry.getAutomatableValue (first->getId()), 20.0 + 0.4 * 480.0, 1.0e-3);
+    EXPECT_NEAR (registry.getAutomatableValue (second->getId()), 20.0 + 0.5 * 480.0, 1.0e-3);
+    EXPECT_NEAR (registry.getAutomatableValue (third->getId()), 20.0 + 0.3 * 480.0, 1.0e-3);
 }
 
 TEST_F (HostParameterTest, aSteppedParameterReadsAtOnceTheStepTheHostsNumberLandsOn)

@@ -1028,6 +1028,62 @@ protected:
         }
     }
 
+    /** The validator's thread-safety check: every parameter set from the host's message thread
+        (as a control of the plug-in's window would) while the validator's own thread sets them
+        too and runs audio, block after block. It leaves the plug-in with changes, steps it owes
+        the host and snapshot recalls still on their way. */
+    void setFromSeveralThreadsWhileAudioRuns (juce::AudioPluginInstance& instance, juce::Random& random)
+    {
+        constexpr int numBlocks = 500;
+        constexpr int samplesPerBlock = 32;
+        std::vector<juce::AudioProcessorParameter*> parameters;
+
+        for (auto* parameter : instance.getParameters())
+            if (parameter->isAutomatable() && parameter != instance.getBypassParameter())
+                parameters.push_back (parameter);
+
+        juce::WaitableEvent started, finished;
+
+        const auto setOnTheMessageThread = [&, messageRandom = random]() mutable
+        {
+            started.signal();
+
+            for (int block = 0; block < numBlocks; ++block)
+                for (auto* parameter : parameters)
+                    parameter->setValueNotifyingHost (messageRandom.nextFloat());
+
+            finished.signal();
+        };
+
+        const auto release = [&]
+        { instance.releaseResources(); };
+        const auto prepare = [&]
+        { instance.prepareToPlay (44100.0, samplesPerBlock); };
+
+        juce::MessageManager::callAsync (setOnTheMessageThread);
+        callForState (isVst3(), release);
+        callForState (isVst3(), prepare);
+
+        juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
+                                         samplesPerBlock);
+        juce::MidiBuffer midi;
+        started.wait();
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            for (auto* parameter : parameters)
+                parameter->setValue (random.nextFloat());
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < samplesPerBlock; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+            instance.processBlock (buffer, midi);
+        }
+
+        finished.wait();
+    }
+
     std::vector<Failure> failures;
 };
 
@@ -1074,11 +1130,55 @@ TEST_P (ValidatorStateTest, TheStateLoadedLastWinsSeedAfterSeed)
     EXPECT_EQ (failures.size(), 0u) << "reads that differ by more than " << tolerance;
 }
 
+// The validator runs its checks in random order on one instance, with no pause between them:
+// its state check may start while the plug-in's message thread is still taking what the
+// thread-safety check handed it. The state it reads then must hold what it reads from the
+// parameters, through either format. (The link is whatever the thread-safety check leaves.)
+using ValidatorSequenceTest = ValidatorStateTest;
+
+TEST_P (ValidatorSequenceTest, TheStateReadRightAfterChangesFromSeveralThreadsRestoresRoundAfterRound)
+{
+    const auto& module = std::get<0> (GetParam());
+    juce::OwnedArray<juce::PluginDescription> found;
+    const auto format = module.createFormat();
+    format->findAllTypesForFile (found, module.path);
+    ASSERT_EQ (found.size(), 1) << "no single plug-in in " << module.path;
+
+    juce::String error;
+    const auto instance = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_GE (instance->getParameters().size(), numAutomatable);
+
+    constexpr int numRounds = 30;
+
+    const auto validator = [&]
+    {
+        for (int seed = 1; seed <= numRounds; ++seed)
+        {
+            juce::Random random (seed);
+            setFromSeveralThreadsWhileAudioRuns (*instance, random);
+            checkB (*instance, random, seed);
+        }
+    };
+
+    runValidator (validator);
+
+    for (size_t i = 0; i < std::min<size_t> (failures.size(), 10); ++i)
+        ADD_FAILURE() << "seed " << failures[i].seed << ", \"" << expectedParameters[failures[i].id].name << "\": "
+                      << failures[i].before << " before, " << failures[i].after << " after the load";
+
+    EXPECT_EQ (failures.size(), 0u) << "reads that differ by more than " << tolerance;
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, ValidatorStateTest, ::testing::Combine (::testing::ValuesIn (modulesUnderTest), ::testing::Bool()),
                           [] (const ::testing::TestParamInfo<std::tuple<ModuleUnderTest, bool>>& test)
                           {
                               return std::string (std::get<0> (test.param).label) + (std::get<1> (test.param) ? "_Linked" : "_Unlinked");
                           });
+
+INSTANTIATE_TEST_SUITE_P (Formats, ValidatorSequenceTest, ::testing::Combine (::testing::ValuesIn (modulesUnderTest), ::testing::Values (false)),
+                          [] (const ::testing::TestParamInfo<std::tuple<ModuleUnderTest, bool>>& test)
+                          { return std::string (std::get<0> (test.param).label); });
 
 TEST_P (ModuleTest, WritesTheFactoryPresetsWhenCreated)
 {

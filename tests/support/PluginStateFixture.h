@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
-
 
 namespace testing
 {
@@ -167,9 +167,15 @@ protected:
         fakes.push_back (fake.get());
         p->setPresetUserInterface (std::move (fake));
 
-        // The undo history tells steps apart by time: it reads the test's clock, so that what
-        // becomes an undo step never depends on how busy the machine is.
+        // The undo history tells steps apart by time, and the host parameters how long the host
+        // may still hand a report back: both read the test's clocks, so that neither depends on
+        // how busy the machine is.
         p->getParamsManager().getUndoHistory().setClock ([this] { return undoClockMs; });
+
+        for (int id = 0; id < numAutomatableParams; ++id)
+            if (auto* parameter = p->getParamsManager().getDawParameter (id))
+                parameter->setClock ([this]
+                                     { return hostClockMs.load(); });
 
         // The bus count and other setters settle one turn after construction.
         pumpMessages();
@@ -178,6 +184,9 @@ protected:
 
     /** Moves the undo history's clock on, e.g. past its 500 ms step interval. */
     void advanceUndoClock (juce::uint32 ms) noexcept { undoClockMs += ms; }
+
+    /** Moves the host parameters' clock on, e.g. past the time a host takes to synchronise. */
+    void advanceHostClock (juce::uint32 ms) noexcept { hostClockMs += ms; }
 
     void TearDown() override { pumpMessages(); }
 
@@ -196,5 +205,6 @@ protected:
     TemporaryHome home;
     std::vector<FakePresetUserInterface*> fakes;
     juce::uint32 undoClockMs = 1000;
+    std::atomic<juce::uint32> hostClockMs { 1000 };
 };
 } // namespace testing
