@@ -428,9 +428,12 @@ void SimulatedUnit::receiveWrite (SimulatedPort& port, const juce::uint8* data, 
 
 void SimulatedUnit::linkChannels (const std::array<juce::uint8, 64>& before)
 {
-    // Linked, the unit moves both channels together: a setting changed on one side is copied
-    // to the other. A change on both sides at once (the plug-in sends both) stands as sent.
-    if ((report[40] & 0x02) == 0)
+    // How a linked unit treats its channels is the unit's own business; the tests assume this
+    // model, and the agreement tests depend on it. Linked before and after, the unit moves both
+    // channels together: a setting changed on one side is copied to the other. A change on both
+    // sides at once (the plug-in sends both in one answer) stands as sent. The link going on (or
+    // off) copies nothing: each channel keeps what it holds.
+    if ((report[40] & 0x02) == 0 || (before[40] & 0x02) == 0)
         return;
 
     for (int ch1 = 12; ch1 <= 25; ++ch1)

@@ -114,8 +114,8 @@ private:
     /** Bus lock held. */
     void receiveWrite (SimulatedPort& port, const juce::uint8* data, int size);
     void advanceRamps (std::chrono::steady_clock::time_point now);
-    /** Bus lock held: while "CHANNEL LINKED" is on, copies what changed since before on one
-        channel to the other. */
+    /** Bus lock held: while "CHANNEL LINKED" is on both before and after, copies what changed
+        since before on one channel only to the other. */
     void linkChannels (const std::array<juce::uint8, 64>& before);
 
     SimulatedUnitBus& bus;
