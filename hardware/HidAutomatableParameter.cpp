@@ -39,6 +39,17 @@ void HidAutomatableParameter::setRawFromHardware (int raw)
     }
 }
 
+void HidAutomatableParameter::giveWayToRecall()
+{
+    field.giveWayToRecall();
+    stopTimer (echoTimerId);
+}
+
+void HidAutomatableParameter::startConnection()
+{
+    field.startConnection();
+}
+
 bool HidAutomatableParameter::write (juce::uint8* payload, bool always)
 {
     int raw = HidMirroredField::none;
@@ -82,6 +93,22 @@ void HidAutomatableParameter::automatableParamChanged (int, float value)
 
 void HidAutomatableParameter::handleAsyncUpdate()
 {
+    // A plug-in change made since the unit's value was queued is newer: the unit's value is
+    // dropped, and no gesture is opened for it.
+    int raw = HidMirroredField::none;
+
+    if (! field.adoptReceived (raw))
+        return;
+
+    // A recall also hands over the settings the plug-in already holds: no gesture for those.
+    const auto value = fromRaw (raw);
+
+    if (! gestureOpen && value == manager.getAutomatableValue (id))
+    {
+        current = value;
+        return;
+    }
+
     stopTimer (gestureTimerId);
     const auto now = clock();
     int interval = singleChangeGestureMs;
@@ -100,7 +127,6 @@ void HidAutomatableParameter::handleAsyncUpdate()
     lastChangeTime = now;
     startTimer (gestureTimerId, interval);
 
-    const auto value = fromRaw (field.getReceivedRaw());
     current = value;
     manager.setAutomatableValue (this, id, value);
 }

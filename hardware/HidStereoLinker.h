@@ -4,7 +4,8 @@
 
 #include <memory>
 
-/** Owns the mirrors of a CH1/CH2 pair and, while CHANNEL LINKED is on, writes a plug-in change
+/** Owns the mirrors of a CH1/CH2 pair, each in step with its own parameter from construction,
+    and, while CHANNEL LINKED is on, writes a plug-in change
     of either side into both channels' fields. A change that came from the unit (its source is
     a mirror) only updates its own side: the unit links its channels itself. Registered for the
     link id and both ids from construction to destruction. Message thread, except where noted. */
@@ -21,6 +22,10 @@ public:
 
     /** HID thread. */
     virtual void setRawFromHardware (int id, int raw);
+    /** HID thread: a recall's values follow and replace any plug-in value waiting for the unit. */
+    virtual void giveWayToRecall();
+    /** Any thread: a new connection; both sides' plug-in values go into the next answer. */
+    virtual void startConnection();
     /** HID thread: both sides, always; true if either wrote. */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread. */
