@@ -273,7 +273,7 @@ TEST_P (UnitValueMeetsPluginChange, TheNewerValueWinsAndARecallWinsOverAll)
     EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), c.registryValue);
     EXPECT_EQ (! mirrorEvents().empty(), c.gestureFromTheUnit);
 
-    if (c.gestureFromTheUnit)
+    if (c.gestureFromTheUnit && ! mirrorEvents().empty())
         EXPECT_EQ (mirrorEvents().front(), testing::beginEvent (mirror.get(), loBoostCh1));
 
     EXPECT_EQ (written(), c.nextAnswer);
