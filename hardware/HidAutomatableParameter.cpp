@@ -109,6 +109,14 @@ void HidAutomatableParameter::handleAsyncUpdate()
         return;
     }
 
+    // While linked, the unit's own copy of the other side is followed without a gesture.
+    if (! gestureOpen && followedQuietly && followedQuietly (value))
+    {
+        current = value;
+        manager.setAutomatableValue (this, id, value);
+        return;
+    }
+
     stopTimer (gestureTimerId);
     const auto now = clock();
     int interval = singleChangeGestureMs;
