@@ -165,6 +165,7 @@ public:
             HidReadHandler* handler;
             std::vector<juce::uint8> bytes;
             bool failed;
+            SimulatedUnit* unit = nullptr;
         };
 
         std::vector<Delivery> deliveries;
@@ -203,7 +204,14 @@ public:
                     continue;
                 }
 
-                if (now < port->nextReport)
+                if (bus.lockstep)
+                {
+                    if (unit.grantedReports == 0)
+                        continue;
+
+                    --unit.grantedReports;
+                }
+                else if (now < port->nextReport)
                 {
                     nextEvent = std::min (nextEvent, port->nextReport);
                     continue;
@@ -236,7 +244,7 @@ public:
                 if (port->nextReport < now) // fell behind: no burst of stale reports
                     port->nextReport = afterMs (now, unit.reportIntervalMs);
 
-                deliveries.push_back ({ std::exchange (port->armedHandler, nullptr), std::move (bytes), false });
+                deliveries.push_back ({ std::exchange (port->armedHandler, nullptr), std::move (bytes), false, &unit });
             }
 
             for (auto& unit : bus.units)
@@ -258,6 +266,13 @@ public:
                 d.handler->readFailed();
             else
                 d.handler->readCompleted (d.bytes.data(), (int) d.bytes.size());
+
+            if (d.unit != nullptr)
+            {
+                const std::lock_guard<std::mutex> relock (bus.mutex);
+                ++d.unit->reportsHandled;
+                bus.reportHandled.notify_all();
+            }
         }
     }
 
@@ -554,6 +569,42 @@ void SimulatedUnit::failArms (int count)
     armsToFail += count;
 }
 
+bool SimulatedUnit::hasArmedRead() const
+{
+    const std::lock_guard<std::mutex> lock (bus.mutex);
+
+    for (auto* platform : bus.platforms)
+        for (auto* port : platform->ports)
+            if (&port->unit == this && port->armedHandler != nullptr && readsToFail == 0 && ! gone)
+                return true;
+
+    return false;
+}
+
+bool SimulatedUnit::deliverReport (int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock (bus.mutex);
+    bool armed = false;
+
+    for (auto* platform : bus.platforms)
+        for (auto* port : platform->ports)
+            armed = armed || (&port->unit == this && port->armedHandler != nullptr);
+
+    if (! armed || gone)
+        return false;
+
+    const auto handledBefore = reportsHandled;
+    ++grantedReports;
+    bus.ioReady.notify_all();
+
+    if (bus.reportHandled.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&]
+                                    { return reportsHandled > handledBefore; }))
+        return true;
+
+    grantedReports = 0;
+    return false;
+}
+
 std::vector<std::vector<juce::uint8>> SimulatedUnit::getWrites() const
 {
     const std::lock_guard<std::mutex> lock (bus.mutex);
@@ -614,6 +665,12 @@ void SimulatedUnitBus::unplug (SimulatedUnit& unit)
     notifyWatchers();
     ioReady.notify_all();
     writeReleased.notify_all();
+}
+
+void SimulatedUnitBus::setLockstep (bool shouldStep)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    lockstep = shouldStep;
 }
 
 void SimulatedUnitBus::setLateCompletions (bool late)
