@@ -30,11 +30,21 @@ std::array<juce::uint8, 64> makeSettableBits()
 
 const std::array<juce::uint8, 64> settableBits = makeSettableBits();
 
-/** The bits of a CH1 byte (12 to 25) that its CH2 partner, 14 bytes on, mirrors while the
-    channels are linked: every setting of the channel but the valve stage, which both share. */
-juce::uint8 linkedBits (int ch1Byte)
+/** The fields of a CH1 byte (12 to 25) that its CH2 partner, 14 bytes on, mirrors while the
+    channels are linked: every setting of the channel but the valve stage, which both share.
+    Two bytes hold two settings each, and a linked unit moves only the setting that changed. */
+std::vector<juce::uint8> linkedFields (int ch1Byte)
 {
-    return ch1Byte == 25 ? (juce::uint8) 0x23 : settableBits[(size_t) ch1Byte];
+    if (ch1Byte == 24)
+        return { 0x03, 0xF0 }; // LO Hz, HI BOOST KHz
+
+    if (ch1Byte == 25)
+        return { 0x03, 0x20 }; // HI CUT KHz, ENGAGE
+
+    if (settableBits[(size_t) ch1Byte] == 0)
+        return {};
+
+    return { settableBits[(size_t) ch1Byte] };
 }
 
 Clock::time_point afterMs (Clock::time_point t, int ms) { return t + std::chrono::milliseconds (ms); }
@@ -454,14 +464,17 @@ void SimulatedUnit::linkChannels (const std::array<juce::uint8, 64>& before)
     for (int ch1 = 12; ch1 <= 25; ++ch1)
     {
         const auto ch2 = ch1 + 14;
-        const auto bits = linkedBits (ch1);
-        const auto changed1 = (juce::uint8) ((report[(size_t) ch1] ^ before[(size_t) ch1]) & bits);
-        const auto changed2 = (juce::uint8) ((report[(size_t) ch2] ^ before[(size_t) ch2]) & bits);
 
-        if (changed1 != 0 && changed2 == 0)
-            report[(size_t) ch2] = (juce::uint8) ((report[(size_t) ch2] & ~bits) | (report[(size_t) ch1] & bits));
-        else if (changed2 != 0 && changed1 == 0)
-            report[(size_t) ch1] = (juce::uint8) ((report[(size_t) ch1] & ~bits) | (report[(size_t) ch2] & bits));
+        for (const auto bits : linkedFields (ch1))
+        {
+            const auto changed1 = (juce::uint8) ((report[(size_t) ch1] ^ before[(size_t) ch1]) & bits);
+            const auto changed2 = (juce::uint8) ((report[(size_t) ch2] ^ before[(size_t) ch2]) & bits);
+
+            if (changed1 != 0 && changed2 == 0)
+                report[(size_t) ch2] = (juce::uint8) ((report[(size_t) ch2] & ~bits) | (report[(size_t) ch1] & bits));
+            else if (changed2 != 0 && changed1 == 0)
+                report[(size_t) ch1] = (juce::uint8) ((report[(size_t) ch1] & ~bits) | (report[(size_t) ch2] & bits));
+        }
     }
 }
 
