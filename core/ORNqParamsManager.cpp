@@ -141,13 +141,46 @@ ORNqParamsManager::ScopedBulkChange::ScopedBulkChange (ORNqParamsManager& m) : m
     if (manager.bulkChangeDepth++ == 0)
         for (auto& linker : manager.linkers)
             linker->setMirroringSuspended (true);
+
+    manager.beginHardwareHold();
 }
 
 ORNqParamsManager::ScopedBulkChange::~ScopedBulkChange()
 {
+    manager.endHardwareHold();
+
     if (--manager.bulkChangeDepth == 0)
         for (auto& linker : manager.linkers)
             linker->setMirroringSuspended (false);
+}
+
+void ORNqParamsManager::beginHardwareHold()
+{
+    // The unit hears nothing until the whole change is made, then gets it in one answer: a
+    // linked unit given one channel of a pair at a time would copy it onto the other.
+    if (hardwareHoldDepth++ == 0 && processor != nullptr)
+        processor->pauseHardwareSync();
+}
+
+void ORNqParamsManager::endHardwareHold()
+{
+    if (--hardwareHoldDepth == 0 && processor != nullptr)
+        processor->sendPluginStateToHardware();
+}
+
+bool ORNqParamsManager::linkOnCopiesChannel (AutomatableParamListener* source) const
+{
+    // Only the user links the channels by copying one over the other, and only where the
+    // instance owns both: the host and the unit already hold both channels, a state, an undo
+    // step or a paste brings back both as they were, and a one-channel instance's CH2 values
+    // drive nothing. A snapshot recall that turns the link on counts as the user's.
+    if (dynamic_cast<WfDawParameter*> (source) != nullptr || dynamic_cast<ExternalChangeSource*> (source) != nullptr)
+        return false;
+
+    if (loading.load() || (int) getNonAutomatableValue (processorBusCount) == 1)
+        return false;
+
+    return bulkChangeDepth == 0 || recallingSnapshot;
 }
 
 //==============================================================================
@@ -157,17 +190,34 @@ void ORNqParamsManager::setAutomatableValue (AutomatableParamListener* source, i
         return;
 
     // Switching the link on copies the selected channel first, while the stored link value
-    // is still 0, so the linkers do not mirror the copy.
-    if (id == channelLinked
-        && roundToInt (getAutomatableValue (channelLinked)) == 0
-        && roundToInt (value) == 1
-        && dynamic_cast<WfDawParameter*> (source) == nullptr
-        && ! loading.load())
-    {
-        copyChannelSettings ((int) getNonAutomatableValue (selectedChannel));
-    }
+    // is still 0, so the linkers do not mirror the copy. The copy and the link reach the unit
+    // together.
+    const auto copies = id == channelLinked
+                        && roundToInt (getAutomatableValue (channelLinked)) == 0
+                        && roundToInt (value) == 1
+                        && linkOnCopiesChannel (source);
 
-    WfParamsManager::setAutomatableValue (source, id, value);
+    if (copies)
+    {
+        beginHardwareHold();
+
+        try
+        {
+            copyChannelSettings ((int) getNonAutomatableValue (selectedChannel));
+            WfParamsManager::setAutomatableValue (source, id, value);
+        }
+        catch (...)
+        {
+            endHardwareHold();
+            throw;
+        }
+
+        endHardwareHold();
+    }
+    else
+    {
+        WfParamsManager::setAutomatableValue (source, id, value);
+    }
 
     snapshots.setCurrentValue (id, value);
 
@@ -248,6 +298,7 @@ void ORNqParamsManager::copyChannelSettings (int sourceChannel)
 void ORNqParamsManager::handleAsyncUpdate()
 {
     const ScopedBulkChange bulk (*this);
+    const juce::ScopedValueSetter<bool> recalling (recallingSnapshot, true);
     const auto row = snapshots.getCurrentSnapshot();
 
     for (int id = 0; id < numAutomatableParams; ++id)

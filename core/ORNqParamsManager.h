@@ -132,6 +132,9 @@ private:
     void applyChannelNames (int busCount);
     void applyUndoState();
     void setWithGesture (int id, float value);
+    bool linkOnCopiesChannel (AutomatableParamListener* source) const;
+    void beginHardwareHold();
+    void endHardwareHold();
 
     ORNqProcessorServices* processor;
     ORNqUndoManager undoHistory { this };
@@ -141,6 +144,8 @@ private:
     std::array<WfDawParameter*, numAutomatableParams> hostParameters {};
     std::atomic<bool> loading { false };
     int bulkChangeDepth = 0;
+    int hardwareHoldDepth = 0;
+    bool recallingSnapshot = false;
 
     JUCE_DECLARE_NON_COPYABLE (ORNqParamsManager)
 };

@@ -82,6 +82,18 @@ void HidAutomatableParameter::automatableParamChanged (int, float value)
 
 void HidAutomatableParameter::handleAsyncUpdate()
 {
+    if (!gestureOpen && followedQuietly)
+    {
+        const auto value = fromRaw (field.getReceivedRaw());
+
+        if (followedQuietly (value))
+        {
+            current = value;
+            manager.setAutomatableValue (this, id, value);
+            return;
+        }
+    }
+
     stopTimer (gestureTimerId);
     const auto now = clock();
     int interval = singleChangeGestureMs;

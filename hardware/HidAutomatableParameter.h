@@ -45,6 +45,10 @@ public:
     void handleAsyncUpdate() override;
     void timerCallback (int timerId) override;
 
+    /** Message thread: a value from the unit for which isQuiet is true reaches the registry
+        without a gesture of its own (unless one is already open). */
+    void setFollowedQuietlyWhen (std::function<bool (float)> isQuiet) { followedQuietly = std::move (isQuiet); }
+
     int getId() const noexcept { return id; }
     bool isGestureOpen() const noexcept { return gestureOpen; }
     const HidMirroredField& getField() const noexcept { return field; }
@@ -62,6 +66,7 @@ private:
     UnitFieldToRaw toRaw;
     UnitFieldWriter writer;
     HidClock clock;
+    std::function<bool (float)> followedQuietly;
 
     JUCE_DECLARE_NON_COPYABLE (HidAutomatableParameter)
 };

@@ -16,6 +16,18 @@ HidStereoLinker::HidStereoLinker (WfParamsManager& m, int link, int leftIdToUse,
 
     for (auto id : { linkId, leftId, rightId })
         manager.addAutomatableParamListener (this, id, false);
+
+    // While linked, a side the unit moved to the value the plug-in holds on the other side is
+    // the unit's own copy of what it was sent: followed, but nobody touched it.
+    const auto copiesOther = [this] (int otherId, float value)
+    {
+        return std::nearbyint (manager.getAutomatableValue (linkId)) == 1.0f
+               && value == manager.getAutomatableValue (otherId);
+    };
+    left->setFollowedQuietlyWhen ([this, copiesOther] (float value)
+                                  { return copiesOther (rightId, value); });
+    right->setFollowedQuietlyWhen ([this, copiesOther] (float value)
+                                   { return copiesOther (leftId, value); });
 }
 
 HidStereoLinker::~HidStereoLinker()
@@ -27,34 +39,19 @@ HidStereoLinker::~HidStereoLinker()
     left.reset();
 }
 
-void HidStereoLinker::automatableParamChangedWithSource (AutomatableParamListener* source, int id, float value)
+void HidStereoLinker::automatableParamChangedWithSource (AutomatableParamListener*, int id, float value)
 {
-    const auto fromUnit = dynamic_cast<HidAutomatableParameter*> (source) != nullptr;
-
+    // Each field carries the plug-in's value of its own parameter. What linking does to the
+    // other channel is done by the plug-in's own parameters (the user's link copies, its
+    // linkers repeat), or by the unit itself, which then reports it.
     if (id == linkId)
-    {
-        const auto wasLinked = linked;
         linked = std::nearbyint (value) == 1.0f; // to nearest, ties to even
 
-        if (linked && ! wasLinked)
-            right->automatableParamChanged (rightId, left->getValue());
-    }
-
     if (id == leftId)
-    {
         left->automatableParamChanged (leftId, value);
 
-        if (linked && ! fromUnit)
-            right->automatableParamChanged (rightId, value);
-    }
-
     if (id == rightId)
-    {
         right->automatableParamChanged (rightId, value);
-
-        if (linked && ! fromUnit)
-            left->automatableParamChanged (leftId, value);
-    }
 }
 
 void HidStereoLinker::setRawFromHardware (int id, int raw)

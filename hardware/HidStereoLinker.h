@@ -4,10 +4,11 @@
 
 #include <memory>
 
-/** Owns the mirrors of a CH1/CH2 pair and, while CHANNEL LINKED is on, writes a plug-in change
-    of either side into both channels' fields. A change that came from the unit (its source is
-    a mirror) only updates its own side: the unit links its channels itself. Registered for the
-    link id and both ids from construction to destruction. Message thread, except where noted. */
+/** Owns the mirrors of a CH1/CH2 pair. Every field carries the plug-in's value of its own
+    parameter, linked or not: a linked unit moves its other channel itself and reports it, and
+    while linked such a copy of the other side's value is followed without a gesture. Follows
+    CHANNEL LINKED for that. Registered for the link id and both ids from construction to
+    destruction. Message thread, except where noted. */
 class HidStereoLinker : public WfParamsManager::AutomatableParamListener
 {
 public:

@@ -211,7 +211,6 @@ void ORNqHidBridgeStereo::applyInputReport (const juce::uint8* payload)
         return;
 
     valveMirror->setRawFromHardware (payload[UnitReport::switchesByte] & 0x10);
-    linkMirror->setRawFromHardware (payload[UnitReport::flagsByte] & 0x02);
 
     for (size_t pair = 0; pair < linkers.size(); ++pair)
     {
@@ -219,6 +218,9 @@ void ORNqHidBridgeStereo::applyInputReport (const juce::uint8* payload)
         linkers[pair]->setRawFromHardware (leftId, readChannelField (payload, leftId));
         linkers[pair]->setRawFromHardware (leftId + 1, readChannelField (payload, leftId + 1));
     }
+
+    // The link after the channels: the plug-in takes the link with the channels it links.
+    linkMirror->setRawFromHardware (payload[UnitReport::flagsByte] & 0x02);
 
     quantizeMirror->setRawFromHardware (payload[UnitReport::flagsByte] & 0x04);
     selectedChannelMirror->setRawFromHardware (payload[UnitReport::flagsByte] & 0x01);

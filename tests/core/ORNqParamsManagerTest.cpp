@@ -183,6 +183,102 @@ TEST_F (ParamsManagerFlows, LinkOnCopiesNothingFromTheHostWhileLoadingOrWhenAlre
     EXPECT_EQ (pm().getAutomatableValue (gainCh2), 6.0f);
 }
 
+TEST_F (ParamsManagerFlows, OnlyTheUsersLinkInATwoChannelInstanceCopiesAChannel)
+{
+    // A source that stands for the unit's mirrors.
+    struct UnitSource : WfParamsManager::AutomatableParamListener, ExternalChangeSource
+    {
+        void automatableParamChanged (int, float) override { }
+    } unitSource;
+
+    const auto linkKeepingChannels = [this]
+    {
+        pm().setLoading (true);
+        pm().setAutomatableValue (nullptr, channelLinked, 1.0f);
+        pm().setLoading (false);
+    };
+
+    struct Case
+    {
+        const char* name;
+        int busCount;
+        std::function<void()> switchOn;
+        bool copies;
+    };
+
+    // Each switches the link on from off with CH2 selected and the channels apart; the undo
+    // state, clipboard or snapshot row it goes back to holds them apart too.
+    const Case cases[] = {
+        { "the user", 2, [this]
+          { edit (channelLinked, 1.0f, nullptr); },
+          true },
+        { "a snapshot recall", 2, [this]
+          {
+              auto& bank = pm().getSnapshotBank();
+
+              for (auto& pair : pairedIds)
+                  for (int ch = 0; ch < 2; ++ch)
+                      bank.setValue (pair[ch], valueFor (pair[ch], ch), 3);
+
+              bank.setValue (channelLinked, 1.0f, 3);
+              pm().setAutomatableValue (nullptr, snapshot, 3.0f);
+          },
+          true },
+        { "the unit", 2, [&]
+          { edit (channelLinked, 1.0f, &unitSource); },
+          false },
+        { "undo", 2, [&]
+          {
+              linkKeepingChannels();
+              edit (channelLinked, 0.0f, nullptr);
+              post (cmdUndo);
+          },
+          false },
+        { "redo", 2, [&]
+          {
+              edit (channelLinked, 1.0f, &unitSource);
+              post (cmdUndo);
+              post (cmdRedo);
+          },
+          false },
+        { "paste", 2, [&]
+          {
+              linkKeepingChannels();
+              post (cmdCopy);
+              pm().setAutomatableValue (pm().getDawParameter (channelLinked), channelLinked, 0.0f);
+              post (cmdPaste);
+          },
+          false },
+        { "the user in a one-channel instance", 1, [this]
+          { edit (channelLinked, 1.0f, nullptr); },
+          false },
+    };
+
+    for (auto& c : cases)
+    {
+        processor.reset (dynamic_cast<ORNqPluginInstance*> (createPluginFilter()));
+        testing::pumpMessages();
+        pm().getUndoHistory().setClock ([this]
+                                        { return now; });
+        pm().setNonAutomatableValue (nullptr, processorBusCount, c.busCount);
+        setBothChannelsUnlinked (pm());
+        pm().setNonAutomatableValue (nullptr, selectedChannel, 1);
+        testing::pumpMessages (2);
+        now += 1000;
+
+        c.switchOn();
+        testing::pumpMessages (3);
+
+        EXPECT_EQ (pm().getAutomatableValue (channelLinked), 1.0f) << c.name;
+
+        for (auto& pair : pairedIds)
+        {
+            EXPECT_EQ (pm().getAutomatableValue (pair[0]), valueFor (pair[c.copies ? 1 : 0], c.copies ? 1 : 0)) << c.name << " id " << pair[0];
+            EXPECT_EQ (pm().getAutomatableValue (pair[1]), valueFor (pair[1], 1)) << c.name << " id " << pair[1];
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (ParamsManagerFlows, EveryChangeIsWrittenIntoTheCurrentSnapshotAndRecalledOneTurnLater)
 {

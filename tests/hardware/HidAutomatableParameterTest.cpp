@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -305,20 +306,70 @@ TEST_F (LinkedPair, UnlinkedChangesStayOnTheirSide)
     EXPECT_EQ (answer(), std::make_pair (0xEE, 44));
 }
 
-TEST_F (LinkedPair, LinkingCopiesTheLeftSideAndThenWritesPluginChangesToBoth)
+TEST_F (LinkedPair, EveryFieldCarriesItsOwnParametersValueLinkedOrNot)
 {
+    // Linking writes nothing: the user's link copies through the parameters themselves, and a
+    // linked unit moves its other channel on its own.
     registry.setAutomatableValue (nullptr, channelLinked, 1.0f);
-    EXPECT_EQ (answer(), std::make_pair (0xEE, 20));
+    EXPECT_EQ (answer(), std::make_pair (0xEE, 0xEE));
 
-    registry.setAutomatableValue (nullptr, loBoostCh1, 5.1f);
-    EXPECT_EQ (answer(), std::make_pair (51, 51));
-    registry.setAutomatableValue (nullptr, loBoostCh2, 6.0f);
-    EXPECT_EQ (answer(), std::make_pair (60, 60));
+    struct Case
+    {
+        float link;
+        int id;
+        float value;
+        std::pair<int, int> written;
+    };
 
     // CHANNEL LINKED 0.5 rounds to 0 (ties to even): unlinked.
-    registry.setAutomatableValue (nullptr, channelLinked, 0.5f);
-    registry.setAutomatableValue (nullptr, loBoostCh1, 1.0f);
-    EXPECT_EQ (answer(), std::make_pair (10, 0xEE));
+    const Case cases[] = { { 1.0f, loBoostCh1, 5.1f, { 51, 0xEE } }, { 1.0f, loBoostCh2, 6.0f, { 0xEE, 60 } }, { 0.5f, loBoostCh1, 1.0f, { 10, 0xEE } }, { 0.0f, loBoostCh2, 7.0f, { 0xEE, 70 } } };
+
+    for (auto& c : cases)
+    {
+        registry.setAutomatableValue (nullptr, channelLinked, c.link);
+        registry.setAutomatableValue (nullptr, c.id, c.value);
+        EXPECT_EQ (answer(), c.written) << "link " << c.link << " id " << c.id;
+    }
+}
+
+TEST_F (LinkedPair, WhileLinkedTheUnitsCopyOfTheOtherSideIsFollowedWithoutAGesture)
+{
+    struct Case
+    {
+        float link;
+        int raw; // CH2's field as the unit reports it next
+        bool gesture;
+    };
+
+    // CH1 holds 2.0 (raw 20): the unit's copy of it on CH2 is nobody's gesture; another value,
+    // or the same one while unlinked, is a change made on the unit.
+    const Case cases[] = { { 1.0f, 20, false }, { 1.0f, 45, true }, { 0.0f, 20, true } };
+
+    for (auto& c : cases)
+    {
+        registry.setAutomatableValue (nullptr, channelLinked, 0.0f);
+        registry.setAutomatableValue (nullptr, loBoostCh2, 3.0f);
+        linker = makeHidStereoLinker (registry, channelLinked, loBoostCh1, loBoostCh2,
+                                      makeHidAutomatableParameter (registry, loBoostCh1),
+                                      makeHidAutomatableParameter (registry, loBoostCh2));
+        linker->pushCurrentValues();
+        answer();
+        linker->setRawFromHardware (loBoostCh1, 20); // both echoed
+        linker->setRawFromHardware (loBoostCh2, 30);
+        registry.setAutomatableValue (nullptr, channelLinked, c.link);
+
+        RecordingAutomatableListener recorder;
+        registry.addAutomatableParamListener (&recorder, loBoostCh2, false);
+        linker->setRawFromHardware (loBoostCh2, c.raw);
+        testing::pumpMessages();
+        registry.removeAutomatableParamListener (&recorder, loBoostCh2);
+        linker.reset();
+
+        EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh2), c.raw * 0.1f) << c.raw;
+        const auto gestures = std::count_if (recorder.events.begin(), recorder.events.end(), [] (const AutomatableEvent& e)
+                                             { return e.kind == AutomatableEvent::gestureBegin; });
+        EXPECT_EQ (gestures, c.gesture ? 1 : 0) << "link " << c.link << " raw " << c.raw;
+    }
 }
 
 TEST_F (LinkedPair, AChangeFromTheUnitIsNotWrittenToTheOtherSide)

@@ -227,6 +227,47 @@ TEST_F (BridgeReports, HoldWhileNotConnectedKeepsEverythingForThePush)
     EXPECT_EQ (answer, PluginState::answerTo (unit));
 }
 
+TEST_F (BridgeReports, RecallOfALinkedUnitWithChannelsApartIsTheLastAnswerAndThePluginHoldsIt)
+{
+    // The plug-in unlinked, the unit linked with its channels apart.
+    const auto settings = unit;
+    ASSERT_EQ (report(), 64); // captured, kept alive
+    Payload answer;
+    ASSERT_EQ (report (answer), 64);
+    ASSERT_EQ (answer, PluginState::answerTo (settings));
+    unit = answer; // the unit takes the push and reports it
+    unit[0] = 0;
+    report();
+    testing::pumpMessages();
+
+    bridge->requestRecall();
+    ASSERT_EQ (report (answer), 64);
+    auto recalled = settings;
+    recalled[0] = 8;
+    ASSERT_EQ (answer, recalled);
+    unit = settings;
+    testing::pumpMessages();
+
+    for (int n = 0; n < 30; ++n)
+    {
+        now += 10;
+
+        if (report (answer) == 64)
+        {
+            EXPECT_TRUE (isKeepAlive (answer)) << "report " << n << " after the recall was answered with a change";
+        }
+
+        testing::pumpMessages();
+    }
+
+    // By hand: LO BOOST raw 80 and 81 are 8.0 and 8.1, LO CUT 70 and 71 are 7.0 and 7.1, GAIN
+    // raw 80 is 0 dB and 90 is -1 dB; ENGAGE on CH1 only; linked.
+    const std::pair<int, float> expected[] = { { loBoostCh1, 8.0f }, { loBoostCh2, 8.1f }, { loCutCh1, 7.0f }, { loCutCh2, 7.1f }, { gainCh1, 0.0f }, { gainCh2, -1.0f }, { engageCh1, 1.0f }, { engageCh2, 0.0f }, { channelLinked, 1.0f } };
+
+    for (auto& [id, value] : expected)
+        EXPECT_FLOAT_EQ (registry.getAutomatableValue (id), value) << id;
+}
+
 //==============================================================================
 /** Drops every nth answer on its way to the unit, as a lossy link would. */
 struct LossyLink : public HidDevice::Listener
@@ -441,11 +482,13 @@ TEST_F (BridgeFlow, FrontPanelChangesArriveAsGesturesAndAreNotSentBack)
     EXPECT_EQ (setCommands().size(), commandsBefore) << "a change from the unit went back to it";
 
     // Linked: the unit itself moves CH2 with a CH1 change on its panel, and CH2's parameter
-    // follows the unit's report; the plug-in sends nothing back.
+    // follows the unit's report; the plug-in sends nothing back. The link alone changes no
+    // channel: every field carries its own parameter's value.
     registry.setAutomatableValue (nullptr, channelLinked, 1.0f);
-    ASSERT_TRUE (waitFor ([this] { return (unit->getReport()[40] & 0x02) != 0; }));
-    ASSERT_TRUE (waitFor ([this] { return unit->getReport()[26] == 61; })) << "linking copies CH1 onto CH2";
+    ASSERT_TRUE (waitFor ([this]
+                          { return (unit->getReport()[40] & 0x02) != 0; }));
     testing::pumpUntil ([] { return false; }, 1200);
+    EXPECT_EQ (unit->getReport()[26], 55) << "linking wrote CH1 into CH2's field";
     const auto ch2 = registry.getAutomatableValue (loBoostCh2);
     const auto commandsLinked = setCommands().size();
 
@@ -558,6 +601,16 @@ TEST_F (BridgeFlow, RecallBringsBackTheUnitsSettingsFromConnection)
 
     for (int id = 0; id < numAutomatableParams; ++id)
         registry.removeAutomatableParamListener (&recorder, id);
+
+    // A second later, past every echo time-out, the unit still holds its own settings.
+    testing::pumpUntil ([]
+                        { return false; },
+                        1200);
+    waitReports (3);
+    EXPECT_EQ (unit->getReport(), withoutCommand (settings));
+
+    for (auto& [id, value] : expected)
+        EXPECT_EQ (registry.getAutomatableValue (id), value) << id;
 }
 
 TEST_F (BridgeFlow, WithOneAnswerInTenLostEveryChangeStillConverges)
