@@ -39,6 +39,17 @@ void HidAutomatableParameter::setRawFromHardware (int raw)
     }
 }
 
+void HidAutomatableParameter::giveWayToRecall()
+{
+    field.giveWayToRecall();
+    stopTimer (echoTimerId);
+}
+
+void HidAutomatableParameter::startConnection()
+{
+    field.startConnection();
+}
+
 bool HidAutomatableParameter::write (juce::uint8* payload, bool always)
 {
     int raw = HidMirroredField::none;
@@ -82,16 +93,28 @@ void HidAutomatableParameter::automatableParamChanged (int, float value)
 
 void HidAutomatableParameter::handleAsyncUpdate()
 {
-    if (!gestureOpen && followedQuietly)
-    {
-        const auto value = fromRaw (field.getReceivedRaw());
+    // A plug-in change made since the unit's value was queued is newer: the unit's value is
+    // dropped, and no gesture is opened for it.
+    int raw = HidMirroredField::none;
 
-        if (followedQuietly (value))
-        {
-            current = value;
-            manager.setAutomatableValue (this, id, value);
-            return;
-        }
+    if (! field.adoptReceived (raw))
+        return;
+
+    const auto value = fromRaw (raw);
+
+    // A linked unit's own copy of the other side: followed, but nobody touched it.
+    if (! gestureOpen && followedQuietly && followedQuietly (value))
+    {
+        current = value;
+        manager.setAutomatableValue (this, id, value);
+        return;
+    }
+
+    // A recall also hands over the settings the plug-in already holds: no gesture for those.
+    if (! gestureOpen && value == manager.getAutomatableValue (id))
+    {
+        current = value;
+        return;
     }
 
     stopTimer (gestureTimerId);
@@ -112,7 +135,6 @@ void HidAutomatableParameter::handleAsyncUpdate()
     lastChangeTime = now;
     startTimer (gestureTimerId, interval);
 
-    const auto value = fromRaw (field.getReceivedRaw());
     current = value;
     manager.setAutomatableValue (this, id, value);
 }

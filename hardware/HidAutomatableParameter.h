@@ -33,6 +33,11 @@ public:
 
     /** HID thread: the field's raw value in a report being applied. */
     virtual void setRawFromHardware (int raw);
+    /** HID thread: a recall's value follows and replaces any plug-in value flagged or
+        awaiting its echo. */
+    virtual void giveWayToRecall();
+    /** Any thread: a new connection; the plug-in's value goes into the next answer. */
+    virtual void startConnection();
     /** HID thread: writes the flagged value into an answer; false if nothing was flagged. */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread: writes the last flagged value whether flagged or not. */
@@ -79,6 +84,8 @@ public:
     HidAutomatableParameterDummy (WfParamsManager& manager, int id);
 
     void setRawFromHardware (int) override {}
+    void giveWayToRecall() override {}
+    void startConnection() override {}
     bool writeToReportIfChanged (juce::uint8*) override { return false; }
     void writeToReport (juce::uint8*) override {}
     void setValue (float) override {}

@@ -10,9 +10,10 @@ HidBridgeShared::HidBridgeShared (ORNqProcessorServices* p, WfParamsManager& r)
 
 bool HidBridgeShared::takeIfNotApplied (const juce::uint8* payload) noexcept
 {
-    if (std::equal (lastApplied.begin(), lastApplied.end(), payload))
+    if (anyApplied && std::equal (lastApplied.begin(), lastApplied.end(), payload))
         return false;
 
+    anyApplied = true;
     std::copy (payload, payload + UnitReport::size, lastApplied.begin());
     return true;
 }

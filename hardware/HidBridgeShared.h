@@ -27,11 +27,14 @@ public:
 protected:
     /** True, and remembers it, if payload differs from the last one applied. HID thread. */
     bool takeIfNotApplied (const juce::uint8* payload) noexcept;
+    /** The next payload is taken whatever it holds. HID thread. */
+    void forgetLastApplied() noexcept { anyApplied = false; }
     void notifyProcessorDisconnected() const;
 
     ORNqProcessorServices* const processor;
     WfParamsManager& registry;
     std::array<juce::uint8, UnitReport::size> lastApplied {};
+    bool anyApplied = false;
 
 private:
     std::function<void()> disconnectionHandler;

@@ -28,8 +28,24 @@ public:
 
     Value get() const noexcept { return value.load(); }
 
-    /** Any thread: a request (hold, push, recall, a disconnection) replaces any state. */
-    void request (Value newValue) noexcept { value.store (newValue); }
+    /** Any thread: a request (hold, push, recall, a disconnection) replaces any state but
+        captureUnitState: the first report of a connection is always kept as the unit's own
+        settings, and what was asked for meanwhile is covered by the push that follows it.
+        True if the state is now newValue. */
+    bool request (Value newValue) noexcept { return replaceUnless (newValue, captureUnitState); }
+
+    /** Any thread: a hold or push around a bulk change. Neither replaces a connection's capture
+        or its push, which sends every field of the plug-in anyway. True if it replaced. */
+    bool requestAroundBulkChange (Value newValue) noexcept
+    {
+        auto v = value.load();
+
+        while (v != captureUnitState && v != pushPluginState)
+            if (value.compare_exchange_weak (v, newValue))
+                return true;
+
+        return false;
+    }
 
     /** HID thread, at the end of a report handled in state from: moves to to unless a request
         replaced from meanwhile. True if it moved. */
@@ -44,5 +60,16 @@ public:
     static bool isPush (Value v) noexcept { return v == pushPluginState || v == pushChanges; }
 
 private:
+    bool replaceUnless (Value newValue, Value kept) noexcept
+    {
+        auto v = value.load();
+
+        while (v != kept)
+            if (value.compare_exchange_weak (v, newValue))
+                return true;
+
+        return v == newValue;
+    }
+
     std::atomic<Value> value;
 };

@@ -57,6 +57,11 @@ public:
         if (pending == none)
         {
             lastHardwareRaw.store (raw);
+
+            // A plug-in value flagged and not yet sent is newer than anything the unit shows.
+            if (sendFlag.load())
+                return FromUnit::ignored;
+
             receivedRaw.store (raw);
             return FromUnit::received;
         }
@@ -67,6 +72,40 @@ public:
         lastHardwareRaw.store (raw);
         pendingRaw.store (none);
         return FromUnit::echoed;
+    }
+
+    /** HID thread, before the unit's kept settings are applied by a recall: they win over
+        whatever the plug-in flagged or still awaits the echo of, and the next value from the
+        unit is taken as a change. */
+    void giveWayToRecall() noexcept
+    {
+        sendFlag.store (false);
+        pendingRaw.store (none);
+        lastHardwareRaw.store (none);
+    }
+
+    /** Message thread, when a received value is about to reach the registry: false, and the
+        value is dropped, if a plug-in value waits to be sent or echoed, since that one is newer.
+        Otherwise raw is the received value, which is now the plug-in's too. */
+    bool adoptReceived (int& raw) noexcept
+    {
+        if (sendFlag.load() || pendingRaw.load() != none)
+            return false;
+
+        raw = receivedRaw.load();
+        rawToSend.store (raw);
+        return true;
+    }
+
+    /** Any thread, when a connection starts: nothing the unit showed or was sent before counts,
+        and the plug-in's value (the last one flagged or adopted) goes into the next answer. */
+    void startConnection() noexcept
+    {
+        lastHardwareRaw.store (none);
+        pendingRaw.store (none);
+
+        if (rawToSend.load() != none)
+            sendFlag.store (true);
     }
 
     /** Message thread, when the echo time-out fires. */

@@ -51,6 +51,12 @@ void HidNonAutomatableParameter::setRawFromHardware (int raw)
     }
 }
 
+void HidNonAutomatableParameter::giveWayToRecall()
+{
+    field.giveWayToRecall();
+    stopTimer();
+}
+
 void HidNonAutomatableParameter::nonAutomatableParamChanged (int, juce::var value)
 {
     // A value of another type counts as a change even when it compares equal.
@@ -63,7 +69,13 @@ void HidNonAutomatableParameter::nonAutomatableParamChanged (int, juce::var valu
 
 void HidNonAutomatableParameter::handleAsyncUpdate()
 {
-    current = juce::var ((double) fromRaw (field.getReceivedRaw()));
+    // Dropped when a newer plug-in value waits to be sent or echoed.
+    int raw = HidMirroredField::none;
+
+    if (! field.adoptReceived (raw))
+        return;
+
+    current = juce::var ((double) fromRaw (raw));
     manager.setNonAutomatableValue (this, id, current);
 }
 

@@ -29,6 +29,11 @@ public:
     bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread. */
     void setRawFromHardware (int raw);
+    /** HID thread: a recall's value follows and replaces any plug-in value flagged or
+        awaiting its echo. */
+    void giveWayToRecall();
+    /** Any thread: a new connection; the plug-in's value goes into the next answer. */
+    void startConnection() { field.startConnection(); }
 
     void nonAutomatableParamChanged (int id, juce::var value) override;
     void handleAsyncUpdate() override;

@@ -14,8 +14,16 @@ HidStereoLinker::HidStereoLinker (WfParamsManager& m, int link, int leftIdToUse,
 {
     jassert (left != nullptr && right != nullptr);
 
+    // Each side starts from its own parameter's value, flagged for the first push. Initial
+    // call-backs would run the link's handling before both sides are known and could leave a
+    // side believing it holds the other's value, so that a later change to that value of its
+    // own would never be sent.
+    linked = std::nearbyint (manager.getAutomatableValue (linkId)) == 1.0f;
+    left->automatableParamChanged (leftId, manager.getAutomatableValue (leftId));
+    right->automatableParamChanged (rightId, manager.getAutomatableValue (rightId));
+
     for (auto id : { linkId, leftId, rightId })
-        manager.addAutomatableParamListener (this, id, false);
+        manager.addAutomatableParamListener (this, id, true);
 
     // While linked, a side the unit moved to the value the plug-in holds on the other side is
     // the unit's own copy of what it was sent: followed, but nobody touched it.
@@ -60,6 +68,18 @@ void HidStereoLinker::setRawFromHardware (int id, int raw)
         left->setRawFromHardware (raw);
     else if (id == rightId)
         right->setRawFromHardware (raw);
+}
+
+void HidStereoLinker::giveWayToRecall()
+{
+    left->giveWayToRecall();
+    right->giveWayToRecall();
+}
+
+void HidStereoLinker::startConnection()
+{
+    left->startConnection();
+    right->startConnection();
 }
 
 bool HidStereoLinker::writeToReportIfChanged (juce::uint8* payload)

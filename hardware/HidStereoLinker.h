@@ -4,11 +4,12 @@
 
 #include <memory>
 
-/** Owns the mirrors of a CH1/CH2 pair. Every field carries the plug-in's value of its own
-    parameter, linked or not: a linked unit moves its other channel itself and reports it, and
-    while linked such a copy of the other side's value is followed without a gesture. Follows
-    CHANNEL LINKED for that. Registered for the link id and both ids from construction to
-    destruction. Message thread, except where noted. */
+/** Owns the mirrors of a CH1/CH2 pair, each in step with its own parameter from construction.
+    Every field carries the plug-in's value of its own parameter, linked or not: a linked unit
+    moves its other channel itself and reports it, and while linked such a copy of the other
+    side's value is followed without a gesture. Follows CHANNEL LINKED for that. Registered for
+    the link id and both ids from construction to destruction. Message thread, except where
+    noted. */
 class HidStereoLinker : public WfParamsManager::AutomatableParamListener
 {
 public:
@@ -22,6 +23,10 @@ public:
 
     /** HID thread. */
     virtual void setRawFromHardware (int id, int raw);
+    /** HID thread: a recall's values follow and replace any plug-in value waiting for the unit. */
+    virtual void giveWayToRecall();
+    /** Any thread: a new connection; both sides' plug-in values go into the next answer. */
+    virtual void startConnection();
     /** HID thread: both sides, always; true if either wrote. */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread. */

@@ -156,6 +156,32 @@ void ORNqHidBridgeChannel::applyInputReport (const juce::uint8* payload)
     selectedChannelMirror->setRawFromHardware (payload[UnitReport::flagsByte] & 0x01);
 }
 
+void ORNqHidBridgeChannel::applyRecall (const juce::uint8* payload)
+{
+    if (channel < 0)
+        return;
+
+    for (auto& parameter : parameters)
+        parameter->giveWayToRecall();
+
+    quantizeMirror->giveWayToRecall();
+    selectedChannelMirror->giveWayToRecall();
+    forgetLastApplied();
+    applyInputReport (payload);
+}
+
+void ORNqHidBridgeChannel::startConnection()
+{
+    for (auto& parameter : parameters)
+        parameter->startConnection();
+
+    if (quantizeMirror != nullptr)
+        quantizeMirror->startConnection();
+
+    if (selectedChannelMirror != nullptr)
+        selectedChannelMirror->startConnection();
+}
+
 void ORNqHidBridgeChannel::handleReport (const juce::uint8* data, int length, juce::uint8** answer, int* answerSize)
 {
     if (header == nullptr || channel < 0 || data == nullptr || length < UnitReport::size
@@ -184,11 +210,11 @@ void ORNqHidBridgeChannel::handleReport (const juce::uint8* data, int length, ju
     else if (state == HidBridgeState::running)
     {
         // The first running report after a connection still shows the unit's old settings,
-        // the ones just overwritten by the push; only its selected channel is taken.
+        // the ones just overwritten by the push. The shared flags (SELECTED CHANNEL, VALVE
+        // ENGAGE, QUANTIZE KNOBS) are no exception: a joining instance sends its own, as it
+        // sends all of its settings, and the other instance follows the unit.
         if (firstRunningReportSeen.exchange (true))
             applyInputReport (data);
-        else
-            selectedChannelMirror->setRawFromHardware (data[UnitReport::flagsByte] & 0x01);
 
         answerWithChanges (false);
     }
@@ -230,13 +256,9 @@ void ORNqHidBridgeChannel::requestPush()
 
 void ORNqHidBridgeChannel::holdAndDiscardChanges()
 {
-    if (header == nullptr)
-        return;
-
-    header->hold();
-
+    // Before the connection's push nothing is held or dropped: that push sends every field.
     // Not connected: the flags stay, so everything goes out with the push after connecting.
-    if ((bool) registry.getNonAutomatableValue (isConnected))
+    if (header != nullptr && header->hold() && (bool) registry.getNonAutomatableValue (isConnected))
     {
         std::array<juce::uint8, UnitReport::size> scratch {};
         collectOutputChanges (scratch.data());

@@ -49,6 +49,12 @@ public:
     bool collectOutputChanges (juce::uint8* payload);
     /** HID thread. */
     void applyInputReport (const juce::uint8* payload);
+    /** HID thread: the unit's kept settings, recalled: they replace whatever the instance
+        flagged or still awaits the echo of. */
+    void applyRecall (const juce::uint8* payload);
+    /** HID thread, from the header's push of a connection: every mirrored value of the
+        instance goes into the next answer. */
+    void startConnection();
     void unbindParameters();
 
     /** These act on the header, and so on both halves of the unit; nothing without a header. */

@@ -15,8 +15,8 @@ ORNqHidBridgeHeader::ORNqHidBridgeHeader() = default;
 ORNqHidBridgeHeader::~ORNqHidBridgeHeader() = default;
 
 void ORNqHidBridgeHeader::requestRecall() noexcept { state.request (HidBridgeState::recallUnitState); }
-void ORNqHidBridgeHeader::requestPush() noexcept { state.request (HidBridgeState::pushChanges); }
-void ORNqHidBridgeHeader::hold() noexcept { state.request (HidBridgeState::hold); }
+void ORNqHidBridgeHeader::requestPush() noexcept { state.requestAroundBulkChange (HidBridgeState::pushChanges); }
+bool ORNqHidBridgeHeader::hold() noexcept { return state.requestAroundBulkChange (HidBridgeState::hold); }
 
 void ORNqHidBridgeHeader::setChannelBridge (ORNqHidBridgeChannel* bridge, int channel)
 {
@@ -71,6 +71,13 @@ void ORNqHidBridgeHeader::handleReport (const juce::uint8* data, int length, juc
             break;
 
         case HidBridgeState::pushPluginState:
+            // Every connection, a reopening included, sends each instance's whole state.
+            for (auto* bridge : { ch1Bridge, ch2Bridge })
+                if (bridge != nullptr)
+                    bridge->startConnection();
+
+            [[fallthrough]];
+
         case HidBridgeState::pushChanges:
             askBridges();
 
@@ -84,6 +91,12 @@ void ORNqHidBridgeHeader::handleReport (const juce::uint8* data, int length, juc
             break;
 
         case HidBridgeState::recallUnitState:
+            // The instances take the kept settings over anything they still wait to send or
+            // to see echoed, so that nothing of theirs follows the recall to the unit.
+            for (auto* bridge : { ch1Bridge, ch2Bridge })
+                if (bridge != nullptr)
+                    bridge->applyRecall (capturedReport.data());
+
             std::copy (capturedReport.begin(), capturedReport.end(), *answer);
             stamp (*answer, answerSize);
             next = HidBridgeState::recallSent;

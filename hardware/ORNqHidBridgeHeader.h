@@ -29,7 +29,8 @@ public:
     HidBridgeState::Value getState() const noexcept { return state.get(); }
     void requestRecall() noexcept;
     void requestPush() noexcept;
-    void hold() noexcept;
+    /** True if the unit is now held; not before the connection's push, which sends everything. */
+    bool hold() noexcept;
 
     /** HID thread. */
     void handleReport (const juce::uint8* data, int length, juce::uint8** answer, int* answerSize) override;

@@ -121,11 +121,23 @@ void ORNqHidBridgeStereo::handleReport (const juce::uint8* data, int length, juc
     switch (current)
     {
         case HidBridgeState::captureUnitState:
-            std::copy (data, data + UnitReport::size, capturedReport.begin());
+            // A reopening of the same unit keeps the settings of the first connection: they
+            // are the ones a recall gives back.
+            if (! hasCapturedReport)
+                std::copy (data, data + UnitReport::size, capturedReport.begin());
+
+            hasCapturedReport = true;
             next = HidBridgeState::pushPluginState;
             break;
 
         case HidBridgeState::pushPluginState:
+            // Every connection, a reopening included, sends the whole plug-in state: what was
+            // sent to the unit before says nothing about what it holds now.
+            startConnection();
+            answered = answerWithChanges (true);
+            next = HidBridgeState::running;
+            break;
+
         case HidBridgeState::pushChanges:
             answered = answerWithChanges (true);
             next = HidBridgeState::running;
@@ -137,6 +149,8 @@ void ORNqHidBridgeStereo::handleReport (const juce::uint8* data, int length, juc
             break;
 
         case HidBridgeState::recallUnitState:
+            // The kept settings win over whatever the plug-in flagged or awaits the echo of.
+            giveWayToRecall();
             applyInputReport (capturedReport.data());
             std::copy (capturedReport.begin(), capturedReport.end(), out);
             out[UnitReport::commandByte] = UnitReport::commandSetValues;
@@ -205,6 +219,31 @@ bool ORNqHidBridgeStereo::collectOutputChanges (juce::uint8* payload)
     return wrote;
 }
 
+void ORNqHidBridgeStereo::startConnection()
+{
+    valveMirror->startConnection();
+    linkMirror->startConnection();
+
+    for (auto& linker : linkers)
+        linker->startConnection();
+
+    quantizeMirror->startConnection();
+    selectedChannelMirror->startConnection();
+}
+
+void ORNqHidBridgeStereo::giveWayToRecall()
+{
+    valveMirror->giveWayToRecall();
+    linkMirror->giveWayToRecall();
+
+    for (auto& linker : linkers)
+        linker->giveWayToRecall();
+
+    quantizeMirror->giveWayToRecall();
+    selectedChannelMirror->giveWayToRecall();
+    forgetLastApplied();
+}
+
 void ORNqHidBridgeStereo::applyInputReport (const juce::uint8* payload)
 {
     if (! takeIfNotApplied (payload))
@@ -236,15 +275,14 @@ void ORNqHidBridgeStereo::requestRecall()
 
 void ORNqHidBridgeStereo::requestPush()
 {
-    state.request (HidBridgeState::pushChanges);
+    state.requestAroundBulkChange (HidBridgeState::pushChanges);
 }
 
 void ORNqHidBridgeStereo::holdAndDiscardChanges()
 {
-    state.request (HidBridgeState::hold);
-
+    // Before the connection's push nothing is held or dropped: that push sends every field.
     // Not connected: the flags stay, so everything goes out with the push after connecting.
-    if ((bool) registry.getNonAutomatableValue (isConnected))
+    if (state.requestAroundBulkChange (HidBridgeState::hold) && (bool) registry.getNonAutomatableValue (isConnected))
     {
         std::array<juce::uint8, UnitReport::size> scratch {};
         collectOutputChanges (scratch.data());

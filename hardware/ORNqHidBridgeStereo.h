@@ -41,7 +41,8 @@ public:
     /** HID thread. */
     void applyInputReport (const juce::uint8* payload);
 
-    /** The next report applies the unit's settings stored at connection and sends them back. */
+    /** The next report applies the unit's settings stored at its first connection and sends
+        them back. Before the first report nothing is stored, and nothing happens. */
     void requestRecall();
     /** The next report is answered with everything flagged, then the bridge runs. */
     void requestPush();
@@ -52,6 +53,12 @@ public:
 
 private:
     static constexpr juce::int64 never = std::numeric_limits<juce::int64>::min();
+
+    /** Any thread: every mirror's plug-in value goes into the next answer. */
+    void startConnection();
+    /** HID thread, before a recall's settings are applied: they replace whatever the plug-in
+        flagged or still awaits the echo of. */
+    void giveWayToRecall();
 
     static bool isDue (juce::int64 now, juce::int64 last, int intervalMs) noexcept
     {
@@ -74,6 +81,7 @@ private:
     std::atomic<juce::int64> lastAnswerTime { never };
     std::atomic<juce::int64> lastInfoTime { never };
     std::array<juce::uint8, UnitReport::size> capturedReport {}; // HID thread
+    bool hasCapturedReport = false; // HID thread
 
     JUCE_DECLARE_NON_COPYABLE (ORNqHidBridgeStereo)
 };

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -216,6 +219,104 @@ TEST_F (Mirror, DestroyedWithAGestureOpenEndsIt)
     registry.endChangeGesture (nullptr, loBoostCh1);
 }
 
+//==============================================================================
+/** What happens to the LO BOOST CH1 field, in order, in one case of a unit value meeting a
+    plug-in change. */
+enum class Step
+{
+    unitShows55, // a report carries raw 55; the registry hears of it on the next message turn
+    pluginSets37, // the host or the user sets 3.7
+    answerTaken, // the next answer is built: a flagged value goes out and awaits its echo
+    recall55, // a recall restores the unit's kept setting, raw 55
+    messageTurn
+};
+
+struct UnitValueCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    float registryValue;
+    bool gestureFromTheUnit;
+    int nextAnswer; // -1: nothing more is sent
+};
+
+struct UnitValueMeetsPluginChange : Mirror, ::testing::WithParamInterface<UnitValueCase>
+{
+};
+
+TEST_P (UnitValueMeetsPluginChange, TheNewerValueWinsAndARecallWinsOverAll)
+{
+    const auto& c = GetParam();
+
+    for (auto step : c.steps)
+    {
+        switch (step)
+        {
+            case Step::unitShows55:
+                mirror->setRawFromHardware (55);
+                break;
+            case Step::pluginSets37:
+                registry.setAutomatableValue (nullptr, loBoostCh1, 3.7f);
+                break;
+            case Step::answerTaken:
+                ASSERT_EQ (written(), 37);
+                break;
+            case Step::recall55:
+                mirror->giveWayToRecall();
+                mirror->setRawFromHardware (55);
+                break;
+            case Step::messageTurn:
+                mirror->handleUpdateNowIfNeeded();
+                break;
+        }
+    }
+
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), c.registryValue);
+    EXPECT_EQ (! mirrorEvents().empty(), c.gestureFromTheUnit);
+
+    if (c.gestureFromTheUnit && ! mirrorEvents().empty())
+        EXPECT_EQ (mirrorEvents().front(), testing::beginEvent (mirror.get(), loBoostCh1));
+
+    EXPECT_EQ (written(), c.nextAnswer);
+
+    // Whatever won is what the unit ends with: its echo settles the field for good.
+    fromUnit ((int) std::lround (c.registryValue * 10.0f));
+    echoTimeOut();
+    EXPECT_EQ (written(), -1);
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), c.registryValue);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, UnitValueMeetsPluginChange,
+    ::testing::Values (
+        UnitValueCase { "NothingWaitingTheUnitsValueIsTaken", { Step::unitShows55, Step::messageTurn }, 5.5f, true, -1 },
+        UnitValueCase { "QueuedThenAPluginChangeFlagged", { Step::unitShows55, Step::pluginSets37, Step::messageTurn }, 3.7f, false, 37 },
+        UnitValueCase { "QueuedThenAPluginChangeSent", { Step::unitShows55, Step::pluginSets37, Step::answerTaken, Step::messageTurn }, 3.7f, false, -1 },
+        UnitValueCase { "ReportedWhileAPluginChangeIsFlagged", { Step::pluginSets37, Step::unitShows55, Step::messageTurn }, 3.7f, false, 37 },
+        UnitValueCase { "ReportedWhileAPluginChangeAwaitsItsEcho", { Step::pluginSets37, Step::answerTaken, Step::unitShows55, Step::messageTurn }, 3.7f, false, -1 },
+        UnitValueCase { "RecallOverAFlaggedChange", { Step::pluginSets37, Step::recall55, Step::messageTurn }, 5.5f, true, -1 },
+        UnitValueCase { "RecallOverAChangeAwaitingItsEcho", { Step::pluginSets37, Step::answerTaken, Step::recall55, Step::messageTurn }, 5.5f, true, -1 },
+        UnitValueCase { "RecallOverAQueuedValue", { Step::unitShows55, Step::pluginSets37, Step::recall55, Step::messageTurn }, 5.5f, true, -1 }),
+    [] (const ::testing::TestParamInfo<UnitValueCase>& info)
+    { return std::string (info.param.name); });
+
+TEST_F (Mirror, StartingAConnectionSendsThePluginsValueAgainWhateverWasEchoed)
+{
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.7f);
+    ASSERT_EQ (written(), 37);
+    fromUnit (37);
+    fromUnit (40); // then the unit's own change, taken
+    ASSERT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), 4.0f);
+    ASSERT_EQ (written(), -1);
+
+    mirror->startConnection();
+    EXPECT_EQ (written(), 40);
+
+    // What the reopened unit shows meanwhile is older than the value just sent.
+    fromUnit (12);
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), 4.0f);
+}
+
 TEST (HidAutomatableParameterDummy, NeverFlagsNorWritesNorTakesTheUnit)
 {
     testing::RegistryFixture fixture;
@@ -270,6 +371,53 @@ TEST (HidNonAutomatableParameter, AValueOfAnotherTypeCountsAsAChangeAndUnitValue
     EXPECT_EQ ((double) value, 0.0);
 }
 
+TEST (HidNonAutomatableParameter, AQueuedUnitValueNeverOverridesANewerPluginValueButARecallDoes)
+{
+    struct Case
+    {
+        const char* name;
+        bool recall;
+        double expected;
+        int nextAnswer; // flags byte 40, or -1
+    };
+
+    const Case cases[] = { { "queued unit value, then a plug-in change", false, 0.0, 0xF6 },
+                           { "recall over the plug-in change", true, 1.0, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testing::RegistryFixture fixture;
+        auto& registry = fixture.registry;
+        registry.setNonAutomatableValue (nullptr, selectedChannel, 0);
+        auto mirror = makeBoundHidNonAutomatableParameter (registry, selectedChannel);
+
+        const auto written = [&]
+        {
+            Payload p {};
+            p[40] = 0xF6;
+            return mirror->writeToReportIfChanged (p.data()) ? p[40] : -1;
+        };
+
+        ASSERT_EQ (written(), 0xF6);
+        mirror->setRawFromHardware (0); // the echo of the first push
+
+        mirror->setRawFromHardware (1); // the unit's value, queued
+        registry.setNonAutomatableValue (nullptr, selectedChannel, 0.0); // the newer plug-in value
+
+        if (c.recall)
+        {
+            mirror->giveWayToRecall();
+            mirror->setRawFromHardware (1);
+        }
+
+        mirror->handleUpdateNowIfNeeded();
+        EXPECT_EQ ((double) registry.getNonAutomatableValue (selectedChannel), c.expected);
+        EXPECT_EQ (written(), c.nextAnswer);
+        registry.removeNonAutomatableParamListener (mirror.get(), selectedChannel);
+    }
+}
+
 //==============================================================================
 /** The LO BOOST pair, linked through CHANNEL LINKED, with the real converters. */
 struct LinkedPair : ::testing::Test
@@ -299,6 +447,31 @@ struct LinkedPair : ::testing::Test
     WfParamsManager& registry = fixture.registry;
     std::unique_ptr<HidStereoLinker> linker;
 };
+
+TEST (HidStereoLinker, BuiltWhileLinkedWithTheSidesApartEachSideSendsItsLaterChanges)
+{
+    testing::RegistryFixture fixture;
+    auto& registry = fixture.registry;
+    registry.setAutomatableValue (nullptr, channelLinked, 1.0f);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 2.0f);
+    registry.setAutomatableValue (nullptr, loBoostCh2, 3.0f);
+    auto linker = makeHidStereoLinker (registry, channelLinked, loBoostCh1, loBoostCh2,
+                                       makeHidAutomatableParameter (registry, loBoostCh1),
+                                       makeHidAutomatableParameter (registry, loBoostCh2));
+    linker->pushCurrentValues();
+
+    Payload p {};
+    linker->writeToReportIfChanged (p.data());
+    EXPECT_EQ (std::make_pair ((int) p[12], (int) p[26]), std::make_pair (20, 30)) << "each side's own value";
+    EXPECT_FLOAT_EQ (linker->getValue (loBoostCh1), 2.0f);
+    EXPECT_FLOAT_EQ (linker->getValue (loBoostCh2), 3.0f);
+
+    // CH1 set to the value CH2 holds must still reach CH1's field.
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.0f);
+    p.fill (0xEE);
+    linker->writeToReportIfChanged (p.data());
+    EXPECT_EQ (p[12], 30);
+}
 
 TEST_F (LinkedPair, UnlinkedChangesStayOnTheirSide)
 {

@@ -193,36 +193,55 @@ TEST_F (BridgeReports, InformationTextIsPublishedOnTheFirstReportThenOncePerMinu
 
 TEST_F (BridgeReports, ARequestMadeWhileAReportIsHandledIsNotOverwrittenByIt)
 {
+    const auto hold = [] (ORNqHidBridgeStereo& b) { b.holdAndDiscardChanges(); };
+    const auto recall = [] (ORNqHidBridgeStereo& b) { b.requestRecall(); };
+    const auto push = [] (ORNqHidBridgeStereo& b) { b.requestPush(); };
+
     struct Case
     {
         const char* name;
+        int reportsBefore; // 0: during the capture, 1: during the connection's push
+        bool duringALaterPush;
         std::function<void (ORNqHidBridgeStereo&)> request;
         HidBridgeState::Value expected;
     };
 
-    const Case cases[] = { { "hold", [] (ORNqHidBridgeStereo& b) { b.holdAndDiscardChanges(); }, HidBridgeState::hold },
-                           { "recall", [] (ORNqHidBridgeStereo& b) { b.requestRecall(); }, HidBridgeState::recallUnitState },
-                           { "push", [] (ORNqHidBridgeStereo& b) { b.requestPush(); }, HidBridgeState::pushChanges } };
+    // The first report is always kept as the unit's own settings, and the connection's push
+    // sends everything anyway: neither gives way to a request. A later push does.
+    const Case cases[] = {
+        { "hold during the capture", 0, false, hold, HidBridgeState::pushPluginState },
+        { "recall during the capture", 0, false, recall, HidBridgeState::pushPluginState },
+        { "push during the capture", 0, false, push, HidBridgeState::pushPluginState },
+        { "hold during the connection's push", 1, false, hold, HidBridgeState::running },
+        { "push during the connection's push", 1, false, push, HidBridgeState::running },
+        { "recall during the connection's push", 1, false, recall, HidBridgeState::recallUnitState },
+        { "hold during a later push", 2, true, hold, HidBridgeState::hold },
+        { "recall during a later push", 2, true, recall, HidBridgeState::recallUnitState },
+    };
 
     for (auto& c : cases)
     {
         bridge = makeBridge();
         ASSERT_EQ (bridge->getState(), HidBridgeState::captureUnitState);
 
-        // During the capture report, which would move on to the push.
+        for (int i = 0; i < c.reportsBefore; ++i)
+            report();
+
+        if (c.duringALaterPush)
+            bridge->requestPush();
+
         duringReport = [&] { c.request (*bridge); };
         report();
         EXPECT_EQ (bridge->getState(), c.expected) << c.name;
     }
 }
 
-TEST_F (BridgeReports, HoldWhileNotConnectedKeepsEverythingForThePush)
+TEST_F (BridgeReports, AHoldBeforeTheConnectionsPushKeepsEverythingForIt)
 {
-    report(); // captured
+    bridge->holdAndDiscardChanges();
+    report(); // captured all the same
     bridge->holdAndDiscardChanges();
     Payload answer;
-    EXPECT_NE (report (answer), 64) << "held: nothing but keep-alives";
-    bridge->requestPush();
     ASSERT_EQ (report (answer), 64);
     EXPECT_EQ (answer, PluginState::answerTo (unit));
 }
