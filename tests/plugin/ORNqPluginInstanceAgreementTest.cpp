@@ -6,7 +6,10 @@
 // WFVORN_INVARIANT_SEEDS (a count, "1000", or a range, "5000-5999"), e.g.
 //     WFVORN_INVARIANT_SEEDS=1000 xvfb-run -a build-test/tests/WFvORNTests --gtest_filter='UnitAndPluginAgree.*'
 // WFVORN_INVARIANT_LENGTH sets the operations per sequence. A failing seed is printed with the
-// shortest sequence found that still fails, one operation a line.
+// shortest sequence found that still fails, one operation a line (the first failing seed only;
+// WFVORN_INVARIANT_SHRINK_SECONDS bounds the search, 60 s by default). To chase one fault,
+// WFVORN_INVARIANT_KINDS keeps only the named kinds of operations ("recall,unitLink"), and
+// WFVORN_INVARIANT_VERBOSE prints every field of the units and instances after each operation.
 //
 // The simulated unit moves its linked channels its own way, and these checks depend on it:
 // linked before and after a change, it copies a change made to one side to the other, keeps a
@@ -30,6 +33,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -535,6 +539,10 @@ public:
             rig.advanceClock (600); // every operation its own undo step
             apply (sequence.ops[i]);
 
+            if (std::getenv ("WFVORN_INVARIANT_VERBOSE") != nullptr)
+                std::cout << i << ": " << describe (sequence.ops[i]) << "\n"
+                          << dump();
+
             if (sequence.ops[i].kind == Kind::settle)
             {
                 const auto failure = settleAndCheck();
@@ -984,6 +992,37 @@ private:
             return "still changing after settling\n";
 
         return {};
+    }
+
+    /** Every field of the units and the instances, one line each (WFVORN_INVARIANT_VERBOSE). */
+    std::string dump()
+    {
+        std::ostringstream out;
+
+        for (int u = 0; u < 2; ++u)
+        {
+            const auto report = units[(size_t) u]->getReport();
+            out << "    unit " << u << ":";
+
+            for (int field = 0; field < numFields; ++field)
+                out << " " << unitRaw (report, field);
+
+            out << "\n";
+        }
+
+        for (size_t i = 0; i < rig.getInstances().size(); ++i)
+        {
+            auto& p = *rig.getInstances()[i];
+            out << "    instance " << i << ":";
+
+            for (int field = 0; field < numFields; ++field)
+                out << " " << pluginRaw (p, field, fields()[(size_t) field].id);
+
+            int half = 0;
+            out << (boundUnit (p, half) != nullptr ? " bound" : " unbound") << "\n";
+        }
+
+        return out.str();
     }
 
     std::string settleAndCheck()
