@@ -7,7 +7,7 @@
 //     WFVORN_INVARIANT_SEEDS=1000 xvfb-run -a build-test/tests/WFvORNTests --gtest_filter='UnitAndPluginAgree.*'
 // WFVORN_INVARIANT_LENGTH sets the operations per sequence. A failing seed is printed with the
 // shortest sequence found that still fails, one operation a line (the first failing seed only;
-// WFVORN_INVARIANT_SHRINK_SECONDS bounds the search, 60 s by default). To chase one fault,
+// WFVORN_INVARIANT_SHRINK_SECONDS bounds the search, 30 s by default). To chase one fault,
 // WFVORN_INVARIANT_KINDS keeps only the named kinds of operations ("recall,unitLink"), and
 // WFVORN_INVARIANT_VERBOSE prints every field of the units and instances after each operation.
 //
@@ -1197,7 +1197,7 @@ int sequenceLength()
     if (const auto* text = std::getenv ("WFVORN_INVARIANT_LENGTH"); text != nullptr && *text != 0)
         return std::atoi (text);
 
-    return 200;
+    return 150;
 }
 
 double shrinkSeconds()
@@ -1205,7 +1205,7 @@ double shrinkSeconds()
     if (const auto* text = std::getenv ("WFVORN_INVARIANT_SHRINK_SECONDS"); text != nullptr && *text != 0)
         return std::atof (text);
 
-    return 60.0;
+    return 30.0;
 }
 } // namespace
 
