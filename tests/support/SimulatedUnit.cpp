@@ -30,11 +30,21 @@ std::array<juce::uint8, 64> makeSettableBits()
 
 const std::array<juce::uint8, 64> settableBits = makeSettableBits();
 
-/** The bits of a CH1 byte (12 to 25) that its CH2 partner, 14 bytes on, mirrors while the
-    channels are linked: every setting of the channel but the valve stage, which both share. */
-juce::uint8 linkedBits (int ch1Byte)
+/** The fields of a CH1 byte (12 to 25) that its CH2 partner, 14 bytes on, mirrors while the
+    channels are linked: every setting of the channel but the valve stage, which both share.
+    Two bytes hold two settings each, and a linked unit moves only the setting that changed. */
+std::vector<juce::uint8> linkedFields (int ch1Byte)
 {
-    return ch1Byte == 25 ? (juce::uint8) 0x23 : settableBits[(size_t) ch1Byte];
+    if (ch1Byte == 24)
+        return { 0x03, 0xF0 }; // LO Hz, HI BOOST KHz
+
+    if (ch1Byte == 25)
+        return { 0x03, 0x20 }; // HI CUT KHz, ENGAGE
+
+    if (settableBits[(size_t) ch1Byte] == 0)
+        return {};
+
+    return { settableBits[(size_t) ch1Byte] };
 }
 
 Clock::time_point afterMs (Clock::time_point t, int ms) { return t + std::chrono::milliseconds (ms); }
@@ -165,6 +175,7 @@ public:
             HidReadHandler* handler;
             std::vector<juce::uint8> bytes;
             bool failed;
+            SimulatedUnit* unit = nullptr;
         };
 
         std::vector<Delivery> deliveries;
@@ -203,7 +214,14 @@ public:
                     continue;
                 }
 
-                if (now < port->nextReport)
+                if (bus.lockstep)
+                {
+                    if (unit.grantedReports == 0)
+                        continue;
+
+                    --unit.grantedReports;
+                }
+                else if (now < port->nextReport)
                 {
                     nextEvent = std::min (nextEvent, port->nextReport);
                     continue;
@@ -236,7 +254,7 @@ public:
                 if (port->nextReport < now) // fell behind: no burst of stale reports
                     port->nextReport = afterMs (now, unit.reportIntervalMs);
 
-                deliveries.push_back ({ std::exchange (port->armedHandler, nullptr), std::move (bytes), false });
+                deliveries.push_back ({ std::exchange (port->armedHandler, nullptr), std::move (bytes), false, &unit });
             }
 
             for (auto& unit : bus.units)
@@ -258,6 +276,13 @@ public:
                 d.handler->readFailed();
             else
                 d.handler->readCompleted (d.bytes.data(), (int) d.bytes.size());
+
+            if (d.unit != nullptr)
+            {
+                const std::lock_guard<std::mutex> relock (bus.mutex);
+                ++d.unit->reportsHandled;
+                bus.reportHandled.notify_all();
+            }
         }
     }
 
@@ -439,14 +464,17 @@ void SimulatedUnit::linkChannels (const std::array<juce::uint8, 64>& before)
     for (int ch1 = 12; ch1 <= 25; ++ch1)
     {
         const auto ch2 = ch1 + 14;
-        const auto bits = linkedBits (ch1);
-        const auto changed1 = (juce::uint8) ((report[(size_t) ch1] ^ before[(size_t) ch1]) & bits);
-        const auto changed2 = (juce::uint8) ((report[(size_t) ch2] ^ before[(size_t) ch2]) & bits);
 
-        if (changed1 != 0 && changed2 == 0)
-            report[(size_t) ch2] = (juce::uint8) ((report[(size_t) ch2] & ~bits) | (report[(size_t) ch1] & bits));
-        else if (changed2 != 0 && changed1 == 0)
-            report[(size_t) ch1] = (juce::uint8) ((report[(size_t) ch1] & ~bits) | (report[(size_t) ch2] & bits));
+        for (const auto bits : linkedFields (ch1))
+        {
+            const auto changed1 = (juce::uint8) ((report[(size_t) ch1] ^ before[(size_t) ch1]) & bits);
+            const auto changed2 = (juce::uint8) ((report[(size_t) ch2] ^ before[(size_t) ch2]) & bits);
+
+            if (changed1 != 0 && changed2 == 0)
+                report[(size_t) ch2] = (juce::uint8) ((report[(size_t) ch2] & ~bits) | (report[(size_t) ch1] & bits));
+            else if (changed2 != 0 && changed1 == 0)
+                report[(size_t) ch1] = (juce::uint8) ((report[(size_t) ch1] & ~bits) | (report[(size_t) ch2] & bits));
+        }
     }
 }
 
@@ -554,6 +582,42 @@ void SimulatedUnit::failArms (int count)
     armsToFail += count;
 }
 
+bool SimulatedUnit::hasArmedRead() const
+{
+    const std::lock_guard<std::mutex> lock (bus.mutex);
+
+    for (auto* platform : bus.platforms)
+        for (auto* port : platform->ports)
+            if (&port->unit == this && port->armedHandler != nullptr && readsToFail == 0 && ! gone)
+                return true;
+
+    return false;
+}
+
+bool SimulatedUnit::deliverReport (int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock (bus.mutex);
+    bool armed = false;
+
+    for (auto* platform : bus.platforms)
+        for (auto* port : platform->ports)
+            armed = armed || (&port->unit == this && port->armedHandler != nullptr);
+
+    if (! armed || gone)
+        return false;
+
+    const auto handledBefore = reportsHandled;
+    ++grantedReports;
+    bus.ioReady.notify_all();
+
+    if (bus.reportHandled.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&]
+                                    { return reportsHandled > handledBefore; }))
+        return true;
+
+    grantedReports = 0;
+    return false;
+}
+
 std::vector<std::vector<juce::uint8>> SimulatedUnit::getWrites() const
 {
     const std::lock_guard<std::mutex> lock (bus.mutex);
@@ -614,6 +678,12 @@ void SimulatedUnitBus::unplug (SimulatedUnit& unit)
     notifyWatchers();
     ioReady.notify_all();
     writeReleased.notify_all();
+}
+
+void SimulatedUnitBus::setLockstep (bool shouldStep)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    lockstep = shouldStep;
 }
 
 void SimulatedUnitBus::setLateCompletions (bool late)

@@ -96,6 +96,15 @@ public:
     int getNumAppliedAnswers() const;
     int getNumKeepAlives() const;
 
+    // Lockstep --------------------------------------------------------------------------------
+    /** Whether a read of this unit is armed, so that a report granted now is delivered. */
+    bool hasArmedRead() const;
+
+    /** With the bus in lockstep: lets one report go to the armed read and waits (up to
+        timeoutMs) until the device layer has handled it, its answer included. False when no read
+        is armed or the report was not handled in time (the grant is then withdrawn). */
+    bool deliverReport (int timeoutMs);
+
 private:
     friend class SimulatedUnitBus;
     friend class SimulatedHidPlatform;
@@ -137,6 +146,8 @@ private:
     int readsToFail = 0;
     int stalledWrites = 0;
     juce::uint16 sequence = 0;
+    int grantedReports = 0;
+    int reportsHandled = 0;
 
     std::vector<std::vector<juce::uint8>> writes;
     std::vector<std::string> violations;
@@ -166,6 +177,10 @@ public:
     /** Pulls a unit out mid-stream: its armed reads fail, its writes fail, it is no longer found. */
     void unplug (SimulatedUnit& unit);
 
+    /** In lockstep a unit sends a report only when deliverReport grants one; failed reads still
+        end at once. Set before any unit is opened. */
+    void setLockstep (bool shouldStep);
+
     /** Whether a closed port's cancelled read only comes back in a later wait, as on Windows. */
     void setLateCompletions (bool late);
 
@@ -183,6 +198,8 @@ private:
     mutable std::mutex mutex;
     std::condition_variable ioReady;
     std::condition_variable writeReleased;
+    std::condition_variable reportHandled;
+    bool lockstep = false;
     std::vector<std::unique_ptr<SimulatedUnit>> units; // all ever plugged, in order
     std::vector<SimulatedUnit*> present;
     std::vector<SimulatedHidPlatform*> platforms;
