@@ -2,6 +2,8 @@
 
 #include "core/ORNqParamsManager.h"
 
+#include <vector>
+
 namespace
 {
 template <typename Function>
@@ -66,18 +68,63 @@ void PluginStateHandOver::setState (const void* data, int size)
         else
             waiting = std::make_unique<PluginStateTree::Contents> (std::move (*contents));
 
-        // A host reads its parameters back as soon as this returns: they show the loaded
-        // values at once, and the registry follows when the message thread applies the state.
-        // Until then nothing older than this state replaces them, the host's changes still on
-        // their way included.
-        const auto shown = params.captureState (applying.get(), waiting.get(), false).rows;
-
-        for (int id = 0; id < numAutomatableParams; ++id)
-            if (auto* parameter = params.getDawParameter (id))
-                parameter->showValueAhead (id == snapshot ? (float) shown.current : shown.values[(size_t) shown.current][(size_t) id]);
+        showWaitingStateAhead();
     }
 
     triggerAsyncUpdate();
+}
+
+void PluginStateHandOver::showWaitingStateAhead()
+{
+    // A host reads its parameters back as soon as its call returns: they show the waiting
+    // values at once, and the registry follows when the message thread applies the state.
+    // Until then nothing older than this state replaces them, the host's changes still on
+    // their way included.
+    const auto shown = params.captureState (applying.get(), waiting.get(), false).rows;
+
+    for (int id = 0; id < numAutomatableParams; ++id)
+        if (auto* parameter = params.getDawParameter (id))
+            parameter->showValueAhead (id == snapshot ? (float) shown.current : shown.values[(size_t) shown.current][(size_t) id]);
+}
+
+bool PluginStateHandOver::showSavedRowAhead (const ORNqParamsManager::StateRows& saved)
+{
+    const auto row = (size_t) saved.current;
+    std::vector<WfDawParameter*> behind;
+
+    for (int id = 0; id < numAutomatableParams; ++id)
+        if (auto* parameter = params.getDawParameter (id))
+            if (!parameter->reads (id == snapshot ? (float) saved.current : saved.values[row][(size_t) id]))
+                behind.push_back (parameter);
+
+    if (behind.empty())
+        return false;
+
+    // The rows as saved (the host's changes on their way land in the rows in use when each
+    // was made) and the number of the one in use wait to be applied like a state of the host's:
+    // the message thread, once it gets there, ends where it was heading anyway.
+    PluginStateTree::Contents contents;
+
+    for (size_t r = 0; r < saved.values.size(); ++r)
+        for (size_t id = 0; id < (size_t) numAutomatableParams; ++id)
+            if ((int) id != snapshot)
+                contents.setRowValue (r, id, saved.values[r][id]);
+
+    contents.setRowValue (0, (size_t) snapshot, (float) saved.current);
+
+    if (waiting != nullptr)
+        waiting->foldIn (contents);
+    else
+        waiting = std::make_unique<PluginStateTree::Contents> (std::move (contents));
+
+    showWaitingStateAhead();
+
+    // Unlike after a load, nothing of the host's own brings its copies up to date: the
+    // values the host did not read yet are reported to it.
+    for (auto* parameter : behind)
+        parameter->reportShownValue();
+
+    return true;
 }
 
 void PluginStateHandOver::getState (juce::MemoryBlock& destination)
@@ -98,9 +145,10 @@ void PluginStateHandOver::getState (juce::MemoryBlock& destination)
         return;
     }
 
-    waitForMessageThread();
+    const auto caughtUp = waitForMessageThread();
 
     ORNqParamsManager::SavedState state;
+    bool shownAhead = false;
 
     {
         // With the lock: the hold on the host's later changes ends under it, once the message
@@ -108,12 +156,21 @@ void PluginStateHandOver::getState (juce::MemoryBlock& destination)
         // still count here.
         const std::lock_guard<std::mutex> guard (pendingLock);
         state = params.captureState (applying.get(), waiting.get(), true);
+
+        // A busy message thread has not caught up within the settle time: what it still has to
+        // do (the recall of a row the host chose, say) is in the save, but not yet in what the
+        // host reads. From now on the host reads what it saved, as after a load of it.
+        if (!caughtUp)
+            shownAhead = showSavedRowAhead (state.rows);
     }
+
+    if (shownAhead)
+        triggerAsyncUpdate();
 
     write (ORNqParamsManager::writeStateTree (state), destination);
 }
 
-void PluginStateHandOver::waitForMessageThread()
+bool PluginStateHandOver::waitForMessageThread()
 {
     // The save holds what the plug-in will hold either way; this lets the host's copies catch
     // up with it too. Each round lets the message thread take what was posted before it, which
@@ -125,22 +182,24 @@ void PluginStateHandOver::waitForMessageThread()
         const auto statesWaiting = getNumWaitingStates() > 0;
 
         if (!statesWaiting && !params.hasWorkOnItsWay())
-            return;
+            return true;
 
         const auto now = juce::Time::getMillisecondCounter();
 
         if ((int) (deadline - now) <= 0)
-            return;
+            return false;
 
         auto taken = std::make_shared<juce::WaitableEvent>();
 
         if (!juce::MessageManager::callAsync ([taken]
                                               { taken->signal(); }))
-            return;
+            return false;
 
         if (!taken->wait ((double) (int) (deadline - now)))
-            return;
+            return false;
     }
+
+    return getNumWaitingStates() == 0 && !params.hasWorkOnItsWay();
 }
 
 void PluginStateHandOver::write (const juce::ValueTree& state, juce::MemoryBlock& destination)
@@ -193,7 +252,8 @@ void PluginStateHandOver::applyPendingStates()
         applying.reset();
 
         if (waiting == nullptr)
-            forEachHostParameter (params, [] (WfDawParameter& p) { p.finishStateLoad(); });
+            forEachHostParameter (params, [] (WfDawParameter& p)
+                                  { p.finishStateLoad(); });
     }
 }
 

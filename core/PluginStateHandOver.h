@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ORNqParamsManager.h"
 #include "core/PluginStateTree.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -8,8 +9,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-
-class ORNqParamsManager;
 
 /** Brings the host's state calls onto the message thread, where the registry and every
     listener of it (the editor's controls among them) live. A state set on another thread is
@@ -48,7 +47,17 @@ private:
     void handleAsyncUpdate() override;
     static bool isOnMessageThread();
     void applySafely (const PluginStateTree::Contents& contents);
-    void waitForMessageThread();
+
+    /** True once nothing is left on its way to the message thread. */
+    bool waitForMessageThread();
+
+    /** With the pending lock: the host reads the waiting state's values from now on. */
+    void showWaitingStateAhead();
+
+    /** With the pending lock: where the host does not read the row a save holds yet, that row
+        waits to be applied like a state, and the host reads it from now on. */
+    bool showSavedRowAhead (const ORNqParamsManager::StateRows& saved);
+
     void noteStateCall();
     static void write (const juce::ValueTree& state, juce::MemoryBlock& destination);
 

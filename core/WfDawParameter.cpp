@@ -84,6 +84,12 @@ void WfDawParameter::showValueAhead (float plainValue)
     echoCandidatesArmed = now;
 }
 
+void WfDawParameter::reportShownValue()
+{
+    hostToBeToldAgain = true;
+    triggerAsyncUpdate();
+}
+
 void WfDawParameter::noteStateCallStarted()
 {
     const juce::SpinLock::ScopedLockType lock (holdLock);

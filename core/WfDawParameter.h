@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,11 @@ public:
         object reported to the host just before the call (see setValue). */
     void showValueAhead (float plainValue);
 
+    /** Any thread, after a show the host did not ask for with a state of its own: a host that
+        keeps a copy of the value (JUCE's VST3 host) is told the shown value when the message
+        thread next runs, since the registry's news of it stay here until then. */
+    void reportShownValue();
+
     /** Any thread, as each of the host's state calls comes in (and before a set-state shows its
         values). JUCE's VST3 host hands a report back only until it next synchronises its copy,
         which it does before every state call; its VST3 wrapper drops what the plug-in reports
@@ -49,6 +55,9 @@ public:
     /** Any thread: where the host's latest change of this id stands among the host's changes of
         all ids: a later change has a larger number. */
     uint64_t getHostChangeOrder() const noexcept { return hostChangeOrder.load(); }
+
+    /** Any thread: the host reads this plain value now. */
+    bool reads (float plainValue) const noexcept { return std::abs (normalise (plainValue) - value.load()) < 1.0e-5f; }
 
     /** Any thread: the host still reads a number between two steps and is to be told the step. */
     bool isReportOwed() const noexcept { return hostToBeToldAgain.load(); }

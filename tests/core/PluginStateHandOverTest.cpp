@@ -933,3 +933,85 @@ TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterSavingOnItsThreadIsWh
     EXPECT_EQ (expected[valveEngage], 1.0f);
     EXPECT_EQ (expected[engageCh2], 0.0f);
 }
+
+TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterASaveTheMessageThreadWasTooBusyForIsWhatItSaved)
+{
+    // As above, but the message thread stays busy for longer than a save on the host's thread
+    // waits for it (here it does not run at all, and the save does not wait): the row the host
+    // chose is still to be recalled when the host saves, reads its parameters, changes one and
+    // loads what it saved. It reads the same before and after the load, and once the message
+    // thread has caught up the plug-in holds what was saved.
+    struct Case
+    {
+        const char* what;
+        int changed;
+        float changedTo;
+    };
+
+    const Case cases[] = {
+        { "a switch the row recalls", engageCh1, 1.0f },
+        { "a frequency the row recalls", loHzCh2, 0.0f },
+        { "a switch the row leaves", engageCh2, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto p = makeProcessor();
+        p->getStateHandOver().setSettleTime (0);
+        auto& bank = p->getParamsManager().getSnapshotBank();
+        bank.setValue (engageCh1, 0.0f, 9);
+        bank.setValue (loHzCh2, 100.0f, 9);
+
+        juce::MemoryBlock saved;
+        std::vector<float> readBefore, readAfter;
+
+        const auto host = [&]
+        {
+            hostSets (*p, snapshot, 9.0f / 31.0f);
+            saved = getState (*p);
+            readBefore = readBack (*p);
+            hostSets (*p, c.changed, c.changedTo);
+            setState (*p, saved);
+            readAfter = readBack (*p);
+        };
+
+        onAHostThread (host);
+
+        // What the host reads once that state is loaded into another instance.
+        const auto reference = makeProcessor();
+        setState (*reference, saved);
+        const auto expected = readBack (*reference);
+        EXPECT_EQ (expected[engageCh1], 0.0f) << "row 9 is saved";
+        EXPECT_EQ (expected[loHzCh2], 1.0f) << "row 9 is saved";
+
+        EXPECT_EQ (readBefore, expected) << "read right after the save";
+        EXPECT_EQ (readAfter, expected) << "read right after the load";
+
+        pumpMessages (6);
+        EXPECT_EQ (readBack (*p), expected) << "once the message thread has caught up";
+        expectSame (Restored (saved), Restored (getState (*p)));
+    }
+
+    // Without a load after the save, a host that keeps copies of the values (and reads those)
+    // is told the row's once the message thread has caught up; nothing else.
+    auto p = makeProcessor();
+    p->getStateHandOver().setSettleTime (0);
+    auto& bank = p->getParamsManager().getSnapshotBank();
+    bank.setValue (engageCh1, 0.0f, 9);
+    bank.setValue (loHzCh2, 100.0f, 9);
+    HostEars ears (*p);
+
+    const auto chooseAndSave = [&]
+    {
+        hostSets (*p, snapshot, 9.0f / 31.0f);
+        getState (*p);
+    };
+
+    onAHostThread (chooseAndSave);
+    pumpMessages (6);
+
+    EXPECT_EQ (ears.last(), (std::map<int, float> { { engageCh1, 0.0f }, { loHzCh2, 1.0f } }));
+    EXPECT_EQ (p->getParamsManager().getAutomatableValue (engageCh1), 0.0f);
+    EXPECT_EQ (p->getParamsManager().getAutomatableValue (loHzCh2), 100.0f);
+}
