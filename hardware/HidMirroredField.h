@@ -49,10 +49,17 @@ public:
     /** HID thread. */
     FromUnit fromUnit (int raw) noexcept
     {
-        if (raw == lastHardwareRaw.load())
-            return FromUnit::ignored;
+        auto pending = pendingRaw.load();
 
-        const auto pending = pendingRaw.load();
+        if (raw == lastHardwareRaw.load())
+        {
+            // The unit already held the value sent: the report showing it is its echo, and the
+            // unit's next change is taken at once rather than after the echo time-out.
+            if (pending != none && pending == raw && pendingRaw.compare_exchange_strong (pending, none))
+                return FromUnit::echoed;
+
+            return FromUnit::ignored;
+        }
 
         if (pending == none)
         {

@@ -142,6 +142,24 @@ TEST_F (Mirror, ChangeToTheValueTheUnitShowsSettlesOnTheTimeOutWithoutResending)
     EXPECT_EQ (written(), -1);
 }
 
+TEST_F (Mirror, ChangeToTheValueTheUnitShowsSettlesOnItsNextReportSoTheUnitsNextChangeIsTaken)
+{
+    fromUnit (30);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 5.0f);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.0f);
+    ASSERT_EQ (written(), 30);
+
+    // The next report still shows 3.0: that is the unit holding the value sent.
+    fromUnit (30);
+    EXPECT_EQ (mirror->getField().getPendingRaw(), -1);
+    EXPECT_FALSE (mirror->isTimerRunning (HidAutomatableParameter::echoTimerId));
+
+    // A change on the unit before any time-out (a linked unit copying its other side) is followed.
+    fromUnit (45);
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), 4.5f);
+    EXPECT_EQ (written(), -1);
+}
+
 TEST_F (Mirror, TimeOutThatSettlesAnUnseenEchoKeepsANewerChangeFlagged)
 {
     fromUnit (30);
