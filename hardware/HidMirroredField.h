@@ -34,7 +34,7 @@ public:
     }
 
     /** HID thread: takes the flag (unless always), and returns in raw the value to write, which
-        then stays pending until the unit shows it. The flag is taken before the value is read,
+        then stays pending until the unit shows it, unless it shows it already. The flag is taken before the value is read,
         so a change flagged meanwhile stays flagged for the next answer. */
     bool take (int& raw, bool always) noexcept
     {
@@ -42,7 +42,11 @@ public:
             return false;
 
         raw = rawToSend.load();
-        pendingRaw.store (raw);
+
+        // A value the unit already shows has no echo to wait for: the unit's next report may be
+        // the same bytes, which are not even read again, and a change the unit then makes
+        // itself (a linked unit's copy of its other side) must be taken, not held back.
+        pendingRaw.store (raw == lastHardwareRaw.load() ? none : raw);
         return true;
     }
 

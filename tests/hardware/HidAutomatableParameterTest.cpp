@@ -142,6 +142,23 @@ TEST_F (Mirror, ChangeToTheValueTheUnitShowsSettlesOnTheTimeOutWithoutResending)
     EXPECT_EQ (written(), -1);
 }
 
+TEST_F (Mirror, ChangeToTheValueTheUnitShowsAwaitsNoEchoSoTheUnitsNextChangeIsTaken)
+{
+    fromUnit (30);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 5.0f);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.0f);
+    ASSERT_EQ (written(), 30);
+
+    // The unit holds 3.0 already: its reports stay the same bytes, which the bridge does not
+    // read again, so no echo would ever be seen.
+    EXPECT_EQ (mirror->getField().getPendingRaw(), -1);
+
+    // A change on the unit before any time-out (a linked unit copying its other side) is followed.
+    fromUnit (45);
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), 4.5f);
+    EXPECT_EQ (written(), -1);
+}
+
 TEST_F (Mirror, TimeOutThatSettlesAnUnseenEchoKeepsANewerChangeFlagged)
 {
     fromUnit (30);
