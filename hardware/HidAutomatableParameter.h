@@ -39,6 +39,9 @@ public:
     virtual void giveWayToRecall();
     /** Any thread: a new connection; the plug-in's value goes into the next answer. */
     virtual void startConnection();
+    /** HID thread: raw, written into an answer, was replaced in it by another writer of the
+        field; the unit's next value is taken instead. */
+    void overwrittenInAnswer (int raw) { field.overwrittenInAnswer (raw); }
     /** HID thread: writes the flagged value into an answer; false if nothing was flagged. */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread: writes the last flagged value whether flagged or not. */
