@@ -54,7 +54,7 @@ bool HidAutomatableParameter::write (juce::uint8* payload, bool always)
 {
     int raw = HidMirroredField::none;
 
-    if (! field.take (raw, always))
+    if (!field.take (raw, always))
         return false;
 
     writer (payload, raw);
@@ -74,6 +74,7 @@ void HidAutomatableParameter::writeToReport (juce::uint8* payload)
 
 void HidAutomatableParameter::setValue (float value)
 {
+    current = value;
     field.flag (toRaw (value));
 }
 
@@ -97,20 +98,20 @@ void HidAutomatableParameter::handleAsyncUpdate()
     // dropped, and no gesture is opened for it.
     int raw = HidMirroredField::none;
 
-    if (! field.adoptReceived (raw))
+    if (!field.adoptReceived (raw))
         return;
 
     // A recall also hands over the settings the plug-in already holds: no gesture for those.
     const auto value = fromRaw (raw);
 
-    if (! gestureOpen && value == manager.getAutomatableValue (id))
+    if (!gestureOpen && value == manager.getAutomatableValue (id))
     {
         current = value;
         return;
     }
 
     // While linked, the unit's own copy of the other side is followed without a gesture.
-    if (! gestureOpen && followedQuietly && followedQuietly (value))
+    if (!gestureOpen && followedQuietly && followedQuietly (value))
     {
         current = value;
         manager.setAutomatableValue (this, id, value);
@@ -121,7 +122,7 @@ void HidAutomatableParameter::handleAsyncUpdate()
     const auto now = clock();
     int interval = singleChangeGestureMs;
 
-    if (! gestureOpen)
+    if (!gestureOpen)
     {
         manager.beginChangeGesture (this, id);
         gestureOpen = true;
@@ -161,7 +162,12 @@ void HidAutomatableParameter::timerCallback (int timerId)
 
 //==============================================================================
 HidAutomatableParameterDummy::HidAutomatableParameterDummy (WfParamsManager& m, int i)
-    : HidAutomatableParameter (m, i, [] (int) { return 0.0f; }, [] (float) { return -1; }, [] (juce::uint8*, int) {})
+    : HidAutomatableParameter (
+        m, i, [] (int)
+        { return 0.0f; },
+        [] (float)
+        { return -1; },
+        [] (juce::uint8*, int) {})
 {
 }
 

@@ -8,6 +8,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <limits>
 #include <memory>
 
 /** Keeps one automatable parameter and its field of the unit report in step. Plug-in changes
@@ -38,11 +39,15 @@ public:
     virtual void giveWayToRecall();
     /** Any thread: a new connection; the plug-in's value goes into the next answer. */
     virtual void startConnection();
+    /** HID thread: raw, written into an answer, was replaced in it by another writer of the
+        field; the unit's next value is taken instead. */
+    void overwrittenInAnswer (int raw) { field.overwrittenInAnswer (raw); }
     /** HID thread: writes the flagged value into an answer; false if nothing was flagged. */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread: writes the last flagged value whether flagged or not. */
     virtual void writeToReport (juce::uint8* payload);
-    /** Flags value for the next answer without taking it as the known value. */
+    /** Flags the parameter's own value for the next answer and takes it as the known value,
+        so that a later change of the parameter is sent whatever value it goes to. */
     virtual void setValue (float value);
     virtual float getValue() const;
 
@@ -64,7 +69,9 @@ private:
     WfParamsManager& manager;
     const int id;
     HidMirroredField field;
-    float current = -1.0f; // so that the first value the registry reports counts as a change
+    // Not a number until a value is known, so that the first value the registry reports counts
+    // as a change whatever it is (-1 is a GAIN setting).
+    float current = std::numeric_limits<float>::quiet_NaN();
     bool gestureOpen = false;
     juce::int64 lastChangeTime = 0;
     UnitFieldFromRaw fromRaw;
@@ -83,14 +90,14 @@ class HidAutomatableParameterDummy : public HidAutomatableParameter
 public:
     HidAutomatableParameterDummy (WfParamsManager& manager, int id);
 
-    void setRawFromHardware (int) override {}
-    void giveWayToRecall() override {}
-    void startConnection() override {}
+    void setRawFromHardware (int) override { }
+    void giveWayToRecall() override { }
+    void startConnection() override { }
     bool writeToReportIfChanged (juce::uint8*) override { return false; }
-    void writeToReport (juce::uint8*) override {}
-    void setValue (float) override {}
+    void writeToReport (juce::uint8*) override { }
+    void setValue (float) override { }
     float getValue() const override { return 0.0f; }
-    void automatableParamChanged (int, float) override {}
+    void automatableParamChanged (int, float) override { }
 };
 
 std::unique_ptr<HidAutomatableParameter> makeHidAutomatableParameter (WfParamsManager& manager, int id,

@@ -38,7 +38,7 @@ public:
         so a change flagged meanwhile stays flagged for the next answer. */
     bool take (int& raw, bool always) noexcept
     {
-        if (! sendFlag.exchange (false) && ! always)
+        if (!sendFlag.exchange (false) && !always)
             return false;
 
         raw = rawToSend.load();
@@ -86,6 +86,16 @@ public:
         sendFlag.store (false);
         pendingRaw.store (none);
         lastHardwareRaw.store (none);
+    }
+
+    /** HID thread: another writer of this field (the other instance on a shared unit) replaced
+        raw in the answer just built, so the unit will never show it: it is no longer awaited,
+        and the unit's next value of the field is taken. A value flagged meanwhile still goes
+        out. */
+    void overwrittenInAnswer (int raw) noexcept
+    {
+        if (pendingRaw.compare_exchange_strong (raw, none))
+            lastHardwareRaw.store (none);
     }
 
     /** Message thread, when a received value is about to reach the registry: false, and the

@@ -34,6 +34,9 @@ public:
     void giveWayToRecall();
     /** Any thread: a new connection; the plug-in's value goes into the next answer. */
     void startConnection() { field.startConnection(); }
+    /** HID thread: raw, written into an answer, was replaced in it by another writer of the
+        flag; the unit's next value is taken instead. */
+    void overwrittenInAnswer (int raw) { field.overwrittenInAnswer (raw); }
 
     void nonAutomatableParamChanged (int id, juce::var value) override;
     void handleAsyncUpdate() override;

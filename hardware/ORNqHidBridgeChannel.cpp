@@ -182,18 +182,35 @@ void ORNqHidBridgeChannel::startConnection()
         selectedChannelMirror->startConnection();
 }
 
+void ORNqHidBridgeChannel::sharedFlagsReplaced (const juce::uint8* before, const juce::uint8* after)
+{
+    if (channel < 0)
+        return;
+
+    const auto replaced = [&] (auto& mirror, int byte, int mask)
+    {
+        if (const auto was = before[byte] & mask; was != (after[byte] & mask))
+            mirror.overwrittenInAnswer (was);
+    };
+
+    replaced (*parameters[(size_t) valveEngage], UnitReport::switchesByte, 0x10);
+    replaced (*quantizeMirror, UnitReport::flagsByte, 0x04);
+    replaced (*selectedChannelMirror, UnitReport::flagsByte, 0x01);
+}
+
 void ORNqHidBridgeChannel::handleReport (const juce::uint8* data, int length, juce::uint8** answer, int* answerSize)
 {
     if (header == nullptr || channel < 0 || data == nullptr || length < UnitReport::size
         || answer == nullptr || *answer == nullptr || answerSize == nullptr)
         return;
 
-    // Each half builds its answer from a fresh copy of the report; written after the other
-    // half's, it replaces it, and what the other half wrote stays pending until its re-send.
+    // The second half adds its changes to the first half's answer, if there is one, so that
+    // one answer carries both; what both write, the shared flags, is the second half's.
     const auto answerWithChanges = [&] (bool evenIfNothingChanged)
     {
+        const auto* base = *answerSize >= UnitReport::size ? *answer : data;
         std::array<juce::uint8, UnitReport::size> payload;
-        std::copy (data, data + UnitReport::size, payload.begin());
+        std::copy (base, base + UnitReport::size, payload.begin());
 
         if (!collectOutputChanges (payload.data()) && !evenIfNothingChanged)
             return;

@@ -55,9 +55,25 @@ void ORNqHidBridgeHeader::handleReport (const juce::uint8* data, int length, juc
 
     const auto askBridges = [&]
     {
-        for (auto* bridge : { ch1Bridge, ch2Bridge })
-            if (bridge != nullptr)
-                bridge->handleReport (data, length, answer, answerSize);
+        // The second half builds on the first half's answer. A shared flag the first half
+        // wrote and the second half then wrote otherwise never reaches the unit: the first
+        // half follows the unit instead, so both instances end with the unit's value.
+        std::array<juce::uint8, UnitReport::size> firstAnswer {};
+        auto firstAnswered = false;
+
+        if (ch1Bridge != nullptr)
+        {
+            ch1Bridge->handleReport (data, length, answer, answerSize);
+
+            if ((firstAnswered = *answerSize >= UnitReport::size))
+                std::copy (*answer, *answer + UnitReport::size, firstAnswer.begin());
+        }
+
+        if (ch2Bridge != nullptr)
+            ch2Bridge->handleReport (data, length, answer, answerSize);
+
+        if (firstAnswered)
+            ch1Bridge->sharedFlagsReplaced (firstAnswer.data(), *answer);
 
         if (*answerSize >= 1)
             stamp (*answer, answerSize);

@@ -289,9 +289,9 @@ TEST_P (UnitValueMeetsPluginChange, TheNewerValueWinsAndARecallWinsOverAll)
     }
 
     EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), c.registryValue);
-    EXPECT_EQ (! mirrorEvents().empty(), c.gestureFromTheUnit);
+    EXPECT_EQ (!mirrorEvents().empty(), c.gestureFromTheUnit);
 
-    if (c.gestureFromTheUnit && ! mirrorEvents().empty())
+    if (c.gestureFromTheUnit && !mirrorEvents().empty())
         EXPECT_EQ (mirrorEvents().front(), testing::beginEvent (mirror.get(), loBoostCh1));
 
     EXPECT_EQ (written(), c.nextAnswer);
@@ -333,6 +333,53 @@ TEST_F (Mirror, StartingAConnectionSendsThePluginsValueAgainWhateverWasEchoed)
     fromUnit (12);
     EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), 4.0f);
 }
+
+/** A mirror started from its parameter's value, as a bridge starts it without an initial
+    call-back, then the parameter moved: GAIN CH1 sits whole in byte 22, raw (8 - dB) x 10. */
+struct StartedMirrorCase
+{
+    const char* name;
+    float startDb;
+    float laterDb; // the parameter's later value
+    int expectedRaw; // what the next answer carries; -1: nothing
+};
+
+struct MirrorStartedFromItsParameter : ::testing::TestWithParam<StartedMirrorCase>
+{
+};
+
+TEST_P (MirrorStartedFromItsParameter, SendsEveryLaterChangeWhateverValueItGoesTo)
+{
+    constexpr int gainByte = 22;
+    const auto& c = GetParam();
+    testing::RegistryFixture fixture;
+    auto& registry = fixture.registry;
+    registry.setAutomatableValue (nullptr, gainCh1, c.startDb);
+
+    auto mirror = makeHidAutomatableParameter (registry, gainCh1, []
+                                               { return (juce::int64) 5000; });
+    registry.addAutomatableParamListener (mirror.get(), gainCh1, true);
+    mirror->setValue (registry.getAutomatableValue (gainCh1));
+
+    Payload p {};
+    ASSERT_TRUE (mirror->writeToReportIfChanged (p.data()));
+    mirror->setRawFromHardware (p[gainByte]); // echoed
+
+    registry.setAutomatableValue (nullptr, gainCh1, c.laterDb);
+    p.fill (0xEE);
+    EXPECT_EQ (mirror->writeToReportIfChanged (p.data()) ? p[gainByte] : -1, c.expectedRaw);
+    registry.removeAutomatableParamListener (mirror.get(), gainCh1);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes, MirrorStartedFromItsParameter,
+    ::testing::Values (StartedMirrorCase { "FromNoGainToMinusOneDb", 0.0f, -1.0f, 90 },
+                       StartedMirrorCase { "FromPlusTwoDbToMinusOneDb", 2.0f, -1.0f, 90 },
+                       StartedMirrorCase { "FromMinusOneDbToNoGain", -1.0f, 0.0f, 80 },
+                       StartedMirrorCase { "FromPlusTwoDbToPlusThreeDb", 2.0f, 3.0f, 50 },
+                       StartedMirrorCase { "ToTheValueItStartedFrom", 2.0f, 2.0f, -1 }),
+    [] (const ::testing::TestParamInfo<StartedMirrorCase>& info)
+    { return std::string (info.param.name); });
 
 TEST (HidAutomatableParameterDummy, NeverFlagsNorWritesNorTakesTheUnit)
 {

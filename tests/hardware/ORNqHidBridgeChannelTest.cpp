@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using Payload = std::array<juce::uint8, 64>;
@@ -83,7 +85,7 @@ struct SharedUnit : ::testing::Test
 };
 } // namespace
 
-TEST_F (SharedUnit, CapturesTheFirstReportThenSendsTheSecondHalfsValuesNeverLinked)
+TEST_F (SharedUnit, CapturesTheFirstReportThenSendsBothHalvesValuesInOneAnswerNeverLinked)
 {
     // The instances hold other gains than the unit, and both run linked.
     for (auto* r : { &left.registry, &right.registry })
@@ -103,8 +105,9 @@ TEST_F (SharedUnit, CapturesTheFirstReportThenSendsTheSecondHalfsValuesNeverLink
     const auto push = send (report);
     ASSERT_TRUE (push.isSetCommand());
     EXPECT_EQ (push.bytes[flagsByte] & linkedBit, 0);
-    EXPECT_NE (push.bytes[gainCh2Byte], 80) << "CH2's gain";
-    EXPECT_EQ (push.bytes[gainCh1Byte], 80) << "CH2's answer, built from the report, is the one sent";
+    // GAIN raw is (8 - dB) x 10: both halves' gains go out in the one answer.
+    EXPECT_EQ (push.bytes[gainCh1Byte], (int) std::lround (80.0 - 10.0 * range.convertFrom0to1 (0.2))) << "CH1's gain";
+    EXPECT_EQ (push.bytes[gainCh2Byte], (int) std::lround (80.0 - 10.0 * range.convertFrom0to1 (0.9))) << "CH2's gain";
     EXPECT_EQ (push.bytes[1], 0x12) << "bytes without a field go back as the unit sent them";
     EXPECT_EQ (header.getState(), HidBridgeState::running);
 }
@@ -264,3 +267,93 @@ TEST_F (SharedUnit, TheSecondHalfReadsAndWritesTheUnitsSecondChannelFields)
     EXPECT_NEAR ((double) right.registry.getNonAutomatableValue (hardwareInLevelL), -12.3, 1.0e-4);
     EXPECT_NEAR ((double) right.registry.getNonAutomatableValue (hardwareOutLevelL), 4.5, 1.0e-4);
 }
+
+/** A flag of the unit both instances on it hold: its bit, and whether it is an automatable id.
+    The CH1 instance switches it on; with secondHalfToo the CH2 instance, in the same report
+    interval, switches it on and off again, so that both halves write it, otherwise. */
+struct SharedFlagCase
+{
+    const char* name;
+    int id;
+    bool automatable;
+    int byte;
+    juce::uint8 mask;
+    bool secondHalfToo;
+};
+
+struct SharedFlagSet : SharedUnit, ::testing::WithParamInterface<SharedFlagCase>
+{
+    void setFlag (WfParamsManager& r, bool on)
+    {
+        const auto& c = GetParam();
+
+        if (c.automatable)
+            r.setAutomatableValue (nullptr, c.id, on ? 1.0f : 0.0f);
+        else
+            r.setNonAutomatableValue (nullptr, c.id, on ? 1 : 0);
+    }
+
+    bool flagOf (WfParamsManager& r)
+    {
+        const auto& c = GetParam();
+        return c.automatable ? r.getAutomatableValue (c.id) >= 0.5f : (double) r.getNonAutomatableValue (c.id) >= 0.5;
+    }
+};
+
+TEST_P (SharedFlagSet, BothHalvesChangesGoOutInOneAnswerAndEveryInstanceEndsWithTheUnitsFlag)
+{
+    const auto& c = GetParam();
+    auto report = factoryReport();
+    report[(size_t) c.byte] &= (juce::uint8) ~c.mask;
+    send (report); // kept as the unit's own
+    now += 10;
+    ASSERT_TRUE (send (report).isSetCommand());
+    now += 10;
+    send (report);
+    testing::pumpMessages (2);
+
+    // In one report interval the CH1 instance switches the flag on and the CH2 instance turns
+    // its gain (and writes the flag too, off): one answer carries all of it; of a flag both
+    // wrote, the second half's value.
+    setFlag (left.registry, true);
+    right.registry.setAutomatableValue (nullptr, gainCh1, -1.0f);
+
+    if (c.secondHalfToo)
+    {
+        setFlag (right.registry, true);
+        setFlag (right.registry, false);
+    }
+
+    const auto expected = !c.secondHalfToo;
+    now += 10;
+    const auto answer = send (report);
+    ASSERT_TRUE (answer.isSetCommand());
+    EXPECT_EQ (answer.bytes[gainCh2Byte], 90) << "CH2's -1 dB";
+    EXPECT_EQ ((answer.bytes[(size_t) c.byte] & c.mask) != 0, expected);
+
+    // The unit shows what it was sent; both instances follow it and nothing else is sent.
+    auto next = answer.bytes;
+    next[0] = report[0];
+
+    for (int i = 0; i < 5; ++i)
+    {
+        now += 10;
+        const auto a = send (next);
+        EXPECT_FALSE (a.isSetCommand()) << "report " << i;
+        testing::pumpMessages (2);
+    }
+
+    EXPECT_EQ (flagOf (left.registry), expected) << "the CH1 instance";
+    EXPECT_EQ (flagOf (right.registry), expected) << "the CH2 instance";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Flags, SharedFlagSet,
+    ::testing::Values (SharedFlagCase { "SelectedChannelByTheFirstHalf", selectedChannel, false, flagsByte, 0x01, false },
+                       SharedFlagCase { "SelectedChannelByBoth", selectedChannel, false, flagsByte, 0x01, true },
+                       SharedFlagCase { "QuantizeKnobsByTheFirstHalf", quantizeKnobs, false, flagsByte, 0x04, false },
+                       SharedFlagCase { "QuantizeKnobsByBoth", quantizeKnobs, false, flagsByte, 0x04, true },
+                       SharedFlagCase { "ValveEngageByTheFirstHalf", valveEngage, true, 25, 0x10, false },
+                       SharedFlagCase { "ValveEngageByBoth", valveEngage, true, 25, 0x10, true }),
+    [] (const ::testing::TestParamInfo<SharedFlagCase>& info)
+    { return std::string (info.param.name); });

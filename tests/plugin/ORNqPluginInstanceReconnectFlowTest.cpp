@@ -477,6 +477,32 @@ void reconnectAfterAFailedRead (ReconnectFlow& f, bool shared)
         ReconnectFlow::expectValues (*p, ReconnectFlow::factoryValues (half), "after the recall");
 }
 
+/** A one-channel instance on its half; the host then automates a setting of that half, as
+    automation plays: the value set and nothing else. */
+void hostAutomatesAHalf (ReconnectFlow& f, int half)
+{
+    constexpr juce::uint32 serial = 4341;
+    auto& unit = f.plugFactoryUnit (serial);
+    auto& p = f.newInstance (1);
+    ASSERT_TRUE (ReconnectFlow::waitFor ([&]
+                                         { return f.isIdentified (serial); }));
+    p.connectToDeviceChannel (serial, half);
+    f.bindings.push_back ({ &p, &unit, half });
+    f.expectSettled ("after connecting");
+
+    const auto hostSets = [&p] (int id, float value)
+    {
+        p.getParameters()[id]->setValue ((float) getAutomatableRange (id, false).convertTo0to1 (value));
+        p.getParamsManager().settleOnMessageThread();
+    };
+
+    // -1 dB: raw 90 in the half's GAIN byte.
+    hostSets (gainCh1, -1.0f);
+    f.expectSettled ("after the host's change");
+    ReconnectFlow::expectValues (p, { { gainCh1, -1.0f } }, "at the end");
+    EXPECT_EQ (unit.getReport()[(size_t) (22 + half * ch2)], 90);
+}
+
 std::string caseName (const ::testing::TestParamInfo<FlowCase>& info) { return info.param.name; }
 } // namespace
 
@@ -516,5 +542,9 @@ INSTANTIATE_TEST_SUITE_P (
         FlowCase { "ReopenAfterAFailedRead", [] (ReconnectFlow& f)
                    { reconnectAfterAFailedRead (f, false); } },
         FlowCase { "SharedReopenAfterAFailedRead", [] (ReconnectFlow& f)
-                   { reconnectAfterAFailedRead (f, true); } }),
+                   { reconnectAfterAFailedRead (f, true); } },
+        FlowCase { "HostAutomatesTheFirstHalf", [] (ReconnectFlow& f)
+                   { hostAutomatesAHalf (f, 0); } },
+        FlowCase { "HostAutomatesTheSecondHalf", [] (ReconnectFlow& f)
+                   { hostAutomatesAHalf (f, 1); } }),
     caseName);
