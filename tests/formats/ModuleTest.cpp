@@ -1084,21 +1084,31 @@ protected:
         finished.wait();
     }
 
+    /** Loads the module's one plug-in into plugin, as a host would. */
+    void loadInstance()
+    {
+        const auto& module = std::get<0> (GetParam());
+        juce::OwnedArray<juce::PluginDescription> found;
+        format = module.createFormat();
+        format->findAllTypesForFile (found, module.path);
+        ASSERT_EQ (found.size(), 1) << "no single plug-in in " << module.path;
+
+        juce::String error;
+        plugin = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_GE (plugin->getParameters().size(), numAutomatable);
+    }
+
     std::vector<Failure> failures;
+    // The format outlives the instance it made.
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
 TEST_P (ValidatorStateTest, TheStateLoadedLastWinsSeedAfterSeed)
 {
-    const auto& module = std::get<0> (GetParam());
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto format = module.createFormat();
-    format->findAllTypesForFile (found, module.path);
-    ASSERT_EQ (found.size(), 1) << "no single plug-in in " << module.path;
-
-    juce::String error;
-    const auto instance = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-    ASSERT_NE (instance, nullptr) << error;
-    ASSERT_GE (instance->getParameters().size(), numAutomatable);
+    ASSERT_NO_FATAL_FAILURE (loadInstance());
+    const auto& instance = plugin;
 
     // The link is on in a new instance. Whichever it is, every state saved from now on holds it,
     // and every check ends by loading such a state.
@@ -1138,16 +1148,8 @@ using ValidatorSequenceTest = ValidatorStateTest;
 
 TEST_P (ValidatorSequenceTest, TheStateReadRightAfterChangesFromSeveralThreadsRestoresRoundAfterRound)
 {
-    const auto& module = std::get<0> (GetParam());
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto format = module.createFormat();
-    format->findAllTypesForFile (found, module.path);
-    ASSERT_EQ (found.size(), 1) << "no single plug-in in " << module.path;
-
-    juce::String error;
-    const auto instance = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-    ASSERT_NE (instance, nullptr) << error;
-    ASSERT_GE (instance->getParameters().size(), numAutomatable);
+    ASSERT_NO_FATAL_FAILURE (loadInstance());
+    const auto& instance = plugin;
 
     constexpr int numRounds = 30;
 
