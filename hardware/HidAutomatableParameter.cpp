@@ -14,7 +14,6 @@ HidAutomatableParameter::HidAutomatableParameter (WfParamsManager& m, int i, Uni
 HidAutomatableParameter::~HidAutomatableParameter()
 {
     stopTimer (gestureTimerId);
-    stopTimer (echoTimerId);
     cancelPendingUpdate();
 
     if (gestureOpen)
@@ -29,20 +28,34 @@ void HidAutomatableParameter::setRawFromHardware (int raw)
     switch (field.fromUnit (raw))
     {
         case HidMirroredField::FromUnit::received:
+            receivedDue.store (true);
             triggerAsyncUpdate();
             break;
         case HidMirroredField::FromUnit::echoed:
-            stopTimer (echoTimerId);
+            echoDeadline.store (noDeadline);
             break;
         case HidMirroredField::FromUnit::ignored:
             break;
     }
 }
 
+void HidAutomatableParameter::checkEchoTimeOut()
+{
+    // The echo time-out is timed by the unit's reports, on the bridge's clock: every report is
+    // answered through here, and a unit that reports nothing could not be answered anyway.
+    auto deadline = echoDeadline.load();
+
+    if (deadline != noDeadline && clock() >= deadline && echoDeadline.compare_exchange_strong (deadline, noDeadline))
+    {
+        echoTimeoutDue.store (true);
+        triggerAsyncUpdate();
+    }
+}
+
 void HidAutomatableParameter::giveWayToRecall()
 {
     field.giveWayToRecall();
-    stopTimer (echoTimerId);
+    echoDeadline.store (noDeadline);
 }
 
 void HidAutomatableParameter::startConnection()
@@ -52,13 +65,14 @@ void HidAutomatableParameter::startConnection()
 
 bool HidAutomatableParameter::write (juce::uint8* payload, bool always)
 {
+    checkEchoTimeOut();
     int raw = HidMirroredField::none;
 
     if (!field.take (raw, always))
         return false;
 
     writer (payload, raw);
-    startTimer (echoTimerId, echoTimeoutMs);
+    echoDeadline.store (field.getPendingRaw() == HidMirroredField::none ? noDeadline : clock() + echoTimeoutMs);
     return true;
 }
 
@@ -94,6 +108,14 @@ void HidAutomatableParameter::automatableParamChanged (int, float value)
 
 void HidAutomatableParameter::handleAsyncUpdate()
 {
+    // A value still not echoed goes out again with the next answer (unless a newer one is
+    // flagged already); that answer's write restarts the time-out.
+    if (echoTimeoutDue.exchange (false))
+        field.echoTimedOut();
+
+    if (!receivedDue.exchange (false))
+        return;
+
     // A plug-in change made since the unit's value was queued is newer: the unit's value is
     // dropped, and no gesture is opened for it.
     int raw = HidMirroredField::none;
@@ -151,12 +173,6 @@ void HidAutomatableParameter::timerCallback (int timerId)
             gestureOpen = false;
             manager.endChangeGesture (this, id);
         }
-    }
-    else if (timerId == echoTimerId)
-    {
-        // A resend keeps the time-out running: the next write restarts it.
-        if (field.echoTimedOut() == HidMirroredField::Timeout::settled)
-            stopTimer (echoTimerId);
     }
 }
 

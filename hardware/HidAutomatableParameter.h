@@ -8,13 +8,15 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 
 /** Keeps one automatable parameter and its field of the unit report in step. Plug-in changes
     are flagged for the next answer and stay pending until the unit reports them back (sent
-    again every second until then); changes made on the unit reach the registry on the message
-    thread as host change gestures. Built and destroyed on the message thread. */
+    again when a report comes a second or more after the answer, on the given clock); changes
+    made on the unit reach the registry on the message thread as host change gestures. Built
+    and destroyed on the message thread. */
 class HidAutomatableParameter : public HwParameter,
                                 public WfParamsManager::AutomatableParamListener,
                                 public juce::AsyncUpdater,
@@ -22,7 +24,6 @@ class HidAutomatableParameter : public HwParameter,
 {
 public:
     static constexpr int gestureTimerId = 0;
-    static constexpr int echoTimerId = 1;
     static constexpr int echoTimeoutMs = 1000;
     static constexpr int singleChangeGestureMs = 300;
 
@@ -42,8 +43,12 @@ public:
     /** HID thread: raw, written into an answer, was replaced in it by another writer of the
         field; the unit's next value is taken instead. */
     void overwrittenInAnswer (int raw) { field.overwrittenInAnswer (raw); }
-    /** HID thread: writes the flagged value into an answer; false if nothing was flagged. */
+    /** HID thread: writes the flagged value into an answer; false if nothing was flagged.
+        Checks the echo time-out first (see checkEchoTimeOut). */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
+    /** HID thread, before each answer: a value sent a time-out ago on the clock and still not
+        shown by the unit is flagged again on the message thread, for a later answer. */
+    void checkEchoTimeOut();
     /** HID thread: writes the last flagged value whether flagged or not. */
     virtual void writeToReport (juce::uint8* payload);
     /** Flags the parameter's own value for the next answer and takes it as the known value,
@@ -61,9 +66,13 @@ public:
 
     int getId() const noexcept { return id; }
     bool isGestureOpen() const noexcept { return gestureOpen; }
+    /** True while a value sent awaits its echo and the time-out is counting. */
+    bool isAwaitingEcho() const noexcept { return echoDeadline.load() != noDeadline; }
     const HidMirroredField& getField() const noexcept { return field; }
 
 private:
+    static constexpr juce::int64 noDeadline = std::numeric_limits<juce::int64>::min();
+
     bool write (juce::uint8* payload, bool always);
 
     WfParamsManager& manager;
@@ -79,6 +88,9 @@ private:
     UnitFieldWriter writer;
     HidClock clock;
     std::function<bool (float)> followedQuietly;
+    // Set on the HID thread, taken on the message thread: what the next async update handles.
+    std::atomic<bool> receivedDue { false }, echoTimeoutDue { false };
+    std::atomic<juce::int64> echoDeadline { noDeadline };
 
     JUCE_DECLARE_NON_COPYABLE (HidAutomatableParameter)
 };

@@ -1,12 +1,15 @@
 #include "hardware/HidNonAutomatableParameter.h"
 
 HidNonAutomatableParameter::HidNonAutomatableParameter (WfParamsManager& m, int i, UnitFlagFromRaw from,
-                                                        UnitFlagToRaw to, UnitFieldWriter w)
+                                                        UnitFlagToRaw to, UnitFieldWriter w, HidClock c)
     : manager (m)
     , id (i)
-    , fromRaw ([from = std::move (from)] (int raw) { return (float) (double) from (raw); })
-    , toRaw ([to = std::move (to)] (float value) { return to (juce::var ((double) value)); })
+    , fromRaw ([from = std::move (from)] (int raw)
+               { return (float) (double) from (raw); })
+    , toRaw ([to = std::move (to)] (float value)
+             { return to (juce::var ((double) value)); })
     , writer (std::move (w))
+    , clock (orMonotonicClock (std::move (c)))
 {
     setValue (manager.getNonAutomatableValue (id));
     manager.addNonAutomatableParamListener (this, id, true);
@@ -15,7 +18,6 @@ HidNonAutomatableParameter::HidNonAutomatableParameter (WfParamsManager& m, int 
 HidNonAutomatableParameter::~HidNonAutomatableParameter()
 {
     manager.removeNonAutomatableParamListener (this, id);
-    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -26,13 +28,14 @@ void HidNonAutomatableParameter::setValue (const juce::var& value)
 
 bool HidNonAutomatableParameter::writeToReportIfChanged (juce::uint8* payload)
 {
+    checkEchoTimeOut();
     int raw = HidMirroredField::none;
 
-    if (! field.take (raw, false))
+    if (!field.take (raw, false))
         return false;
 
     writer (payload, raw);
-    startTimer (echoTimeoutMs);
+    echoDeadline.store (field.getPendingRaw() == HidMirroredField::none ? noDeadline : clock() + echoTimeoutMs);
     return true;
 }
 
@@ -41,20 +44,34 @@ void HidNonAutomatableParameter::setRawFromHardware (int raw)
     switch (field.fromUnit (raw))
     {
         case HidMirroredField::FromUnit::received:
+            receivedDue.store (true);
             triggerAsyncUpdate();
             break;
         case HidMirroredField::FromUnit::echoed:
-            stopTimer();
+            echoDeadline.store (noDeadline);
             break;
         case HidMirroredField::FromUnit::ignored:
             break;
     }
 }
 
+void HidNonAutomatableParameter::checkEchoTimeOut()
+{
+    // The echo time-out is timed by the unit's reports, on the bridge's clock: every report is
+    // answered through here, and a unit that reports nothing could not be answered anyway.
+    auto deadline = echoDeadline.load();
+
+    if (deadline != noDeadline && clock() >= deadline && echoDeadline.compare_exchange_strong (deadline, noDeadline))
+    {
+        echoTimeoutDue.store (true);
+        triggerAsyncUpdate();
+    }
+}
+
 void HidNonAutomatableParameter::giveWayToRecall()
 {
     field.giveWayToRecall();
-    stopTimer();
+    echoDeadline.store (noDeadline);
 }
 
 void HidNonAutomatableParameter::nonAutomatableParamChanged (int, juce::var value)
@@ -69,40 +86,41 @@ void HidNonAutomatableParameter::nonAutomatableParamChanged (int, juce::var valu
 
 void HidNonAutomatableParameter::handleAsyncUpdate()
 {
+    if (echoTimeoutDue.exchange (false))
+        field.echoTimedOut();
+
+    if (!receivedDue.exchange (false))
+        return;
+
     // Dropped when a newer plug-in value waits to be sent or echoed.
     int raw = HidMirroredField::none;
 
-    if (! field.adoptReceived (raw))
+    if (!field.adoptReceived (raw))
         return;
 
     current = juce::var ((double) fromRaw (raw));
     manager.setNonAutomatableValue (this, id, current);
 }
 
-void HidNonAutomatableParameter::timerCallback()
-{
-    if (field.echoTimedOut() == HidMirroredField::Timeout::settled)
-        stopTimer();
-}
-
 //==============================================================================
 std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfParamsManager& manager, int id,
                                                                             UnitFlagFromRaw fromRaw,
                                                                             UnitFlagToRaw toRaw,
-                                                                            UnitFieldWriter writer)
+                                                                            UnitFieldWriter writer,
+                                                                            HidClock clock)
 {
-    return std::make_unique<HidNonAutomatableParameter> (manager, id, std::move (fromRaw), std::move (toRaw), std::move (writer));
+    return std::make_unique<HidNonAutomatableParameter> (manager, id, std::move (fromRaw), std::move (toRaw), std::move (writer), std::move (clock));
 }
 
-std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfParamsManager& manager, int id)
+std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfParamsManager& manager, int id, HidClock clock)
 {
     return makeHidNonAutomatableParameter (manager, id, makeNonAutomatableFromRaw (id),
-                                           makeNonAutomatableToRaw (id), makeNonAutomatableFieldWriter (id));
+                                           makeNonAutomatableToRaw (id), makeNonAutomatableFieldWriter (id), std::move (clock));
 }
 
-std::unique_ptr<HidNonAutomatableParameter> makeBoundHidNonAutomatableParameter (WfParamsManager& manager, int id)
+std::unique_ptr<HidNonAutomatableParameter> makeBoundHidNonAutomatableParameter (WfParamsManager& manager, int id, HidClock clock)
 {
-    auto mirror = makeHidNonAutomatableParameter (manager, id);
+    auto mirror = makeHidNonAutomatableParameter (manager, id, std::move (clock));
     mirror->setValue (manager.getNonAutomatableValue (id));
     manager.addNonAutomatableParamListener (mirror.get(), id, true);
     return mirror;

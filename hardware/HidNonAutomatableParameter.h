@@ -1,32 +1,37 @@
 #pragma once
 
 #include "core/WfParamsManager.h"
+#include "hardware/HidClock.h"
 #include "hardware/HidMirroredField.h"
 #include "hardware/UnitReport.h"
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <limits>
 #include <memory>
 
 /** Keeps one non-automatable value (QUANTIZE KNOBS, SELECTED CHANNEL) and its flag bit of the
     unit report in step, as HidAutomatableParameter does, without gestures. It listens to its
     id from construction to destruction. Message thread, except where noted. */
 class HidNonAutomatableParameter : public WfParamsManager::NonAutomatableParamListener,
-                                   public juce::AsyncUpdater,
-                                   public juce::Timer
+                                   public juce::AsyncUpdater
 {
 public:
     static constexpr int echoTimeoutMs = 1000;
 
     /** Flags the registry's current value of id and starts listening to it. */
     HidNonAutomatableParameter (WfParamsManager& manager, int id, UnitFlagFromRaw fromRaw,
-                                UnitFlagToRaw toRaw, UnitFieldWriter writer);
+                                UnitFlagToRaw toRaw, UnitFieldWriter writer, HidClock clock = {});
     ~HidNonAutomatableParameter() override;
 
     /** Flags value for the next answer. */
     void setValue (const juce::var& value);
-    /** HID thread. */
+    /** HID thread. Checks the echo time-out first (see checkEchoTimeOut). */
     bool writeToReportIfChanged (juce::uint8* payload);
+    /** HID thread, before each answer: a value sent a time-out ago on the clock and still not
+        shown by the unit is flagged again on the message thread, for a later answer. */
+    void checkEchoTimeOut();
     /** HID thread. */
     void setRawFromHardware (int raw);
     /** HID thread: a recall's value follows and replaces any plug-in value flagged or
@@ -40,11 +45,14 @@ public:
 
     void nonAutomatableParamChanged (int id, juce::var value) override;
     void handleAsyncUpdate() override;
-    void timerCallback() override;
 
     const HidMirroredField& getField() const noexcept { return field; }
+    /** True while a value sent awaits its echo and the time-out is counting. */
+    bool isAwaitingEcho() const noexcept { return echoDeadline.load() != noDeadline; }
 
 private:
+    static constexpr juce::int64 noDeadline = std::numeric_limits<juce::int64>::min();
+
     WfParamsManager& manager;
     const int id;
     HidMirroredField field;
@@ -52,6 +60,10 @@ private:
     std::function<float (int)> fromRaw;
     std::function<int (float)> toRaw;
     UnitFieldWriter writer;
+    HidClock clock;
+    // Set on the HID thread, taken on the message thread: what the next async update handles.
+    std::atomic<bool> receivedDue { false }, echoTimeoutDue { false };
+    std::atomic<juce::int64> echoDeadline { noDeadline };
 
     JUCE_DECLARE_NON_COPYABLE (HidNonAutomatableParameter)
 };
@@ -59,11 +71,12 @@ private:
 std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfParamsManager& manager, int id,
                                                                             UnitFlagFromRaw fromRaw,
                                                                             UnitFlagToRaw toRaw,
-                                                                            UnitFieldWriter writer);
+                                                                            UnitFieldWriter writer,
+                                                                            HidClock clock = {});
 
 /** A mirror with the conversions of its own id's flag. */
-std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfParamsManager& manager, int id);
+std::unique_ptr<HidNonAutomatableParameter> makeHidNonAutomatableParameter (WfParamsManager& manager, int id, HidClock clock = {});
 
 /** The same mirror, holding the registry's current value and listening to its id (without an
     initial call-back); its owner removes the listener before destroying it. */
-std::unique_ptr<HidNonAutomatableParameter> makeBoundHidNonAutomatableParameter (WfParamsManager& manager, int id);
+std::unique_ptr<HidNonAutomatableParameter> makeBoundHidNonAutomatableParameter (WfParamsManager& manager, int id, HidClock clock = {});

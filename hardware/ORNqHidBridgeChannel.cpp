@@ -113,8 +113,8 @@ void ORNqHidBridgeChannel::setChannel (int newChannel)
 
     isConnectedSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, isConnected);
 
-    quantizeMirror = makeBoundHidNonAutomatableParameter (registry, quantizeKnobs);
-    selectedChannelMirror = makeBoundHidNonAutomatableParameter (registry, selectedChannel);
+    quantizeMirror = makeBoundHidNonAutomatableParameter (registry, quantizeKnobs, clock);
+    selectedChannelMirror = makeBoundHidNonAutomatableParameter (registry, selectedChannel, clock);
 
     inLevelSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, hardwareInLevelL);
     outLevelSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, hardwareOutLevelL);
@@ -180,6 +180,10 @@ void ORNqHidBridgeChannel::startConnection()
 
     if (selectedChannelMirror != nullptr)
         selectedChannelMirror->startConnection();
+
+    // The mirrors forgot what the unit showed: its next report is read whole even when its
+    // bytes are those of the last report before a reopening, or no echo would ever be seen.
+    forgetLastApplied();
 }
 
 void ORNqHidBridgeChannel::sharedFlagsReplaced (const juce::uint8* before, const juce::uint8* after)

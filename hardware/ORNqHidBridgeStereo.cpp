@@ -18,17 +18,28 @@ int readChannelField (const juce::uint8* p, int id)
 
     switch (id - channel)
     {
-        case engageCh1: return p[UnitReport::switchesByte + o] & 0x20;
-        case loBoostCh1: return p[UnitReport::loBoostByte + o];
-        case loCutCh1: return p[UnitReport::loCutByte + o];
-        case loHzCh1: return p[UnitReport::frequenciesByte + o] & 0x03;
-        case hiBoostCurveCh1: return p[UnitReport::hiBoostCurveByte + o];
-        case hiBoostCh1: return p[UnitReport::hiBoostByte + o];
-        case hiBoostKHzCh1: return p[UnitReport::frequenciesByte + o] & 0xF0;
-        case hiCutCh1: return p[UnitReport::hiCutByte + o];
-        case hiCutKHzCh1: return p[UnitReport::switchesByte + o] & 0x03;
-        case gainCh1: return p[UnitReport::gainByte + o];
-        default: break;
+        case engageCh1:
+            return p[UnitReport::switchesByte + o] & 0x20;
+        case loBoostCh1:
+            return p[UnitReport::loBoostByte + o];
+        case loCutCh1:
+            return p[UnitReport::loCutByte + o];
+        case loHzCh1:
+            return p[UnitReport::frequenciesByte + o] & 0x03;
+        case hiBoostCurveCh1:
+            return p[UnitReport::hiBoostCurveByte + o];
+        case hiBoostCh1:
+            return p[UnitReport::hiBoostByte + o];
+        case hiBoostKHzCh1:
+            return p[UnitReport::frequenciesByte + o] & 0xF0;
+        case hiCutCh1:
+            return p[UnitReport::hiCutByte + o];
+        case hiCutKHzCh1:
+            return p[UnitReport::switchesByte + o] & 0x03;
+        case gainCh1:
+            return p[UnitReport::gainByte + o];
+        default:
+            break;
     }
 
     jassertfalse;
@@ -60,8 +71,8 @@ ORNqHidBridgeStereo::ORNqHidBridgeStereo (ORNqProcessorServices* p, WfParamsMana
 
     isConnectedSetter = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, isConnected);
 
-    quantizeMirror = makeBoundHidNonAutomatableParameter (registry, quantizeKnobs);
-    selectedChannelMirror = makeBoundHidNonAutomatableParameter (registry, selectedChannel);
+    quantizeMirror = makeBoundHidNonAutomatableParameter (registry, quantizeKnobs, clock);
+    selectedChannelMirror = makeBoundHidNonAutomatableParameter (registry, selectedChannel, clock);
 
     for (size_t i = 0; i < levelSetters.size(); ++i)
         levelSetters[i] = std::make_unique<ThreadBarierNonAutomatableParameter> (&registry, levelIds[i]);
@@ -110,7 +121,7 @@ void ORNqHidBridgeStereo::handleReport (const juce::uint8* data, int length, juc
         std::array<juce::uint8, UnitReport::size> payload;
         std::copy (data, data + UnitReport::size, payload.begin());
 
-        if (! collectOutputChanges (payload.data()) && ! evenIfNothingChanged)
+        if (!collectOutputChanges (payload.data()) && !evenIfNothingChanged)
             return false;
 
         payload[UnitReport::commandByte] = UnitReport::commandSetValues;
@@ -123,7 +134,7 @@ void ORNqHidBridgeStereo::handleReport (const juce::uint8* data, int length, juc
         case HidBridgeState::captureUnitState:
             // A reopening of the same unit keeps the settings of the first connection: they
             // are the ones a recall gives back.
-            if (! hasCapturedReport)
+            if (!hasCapturedReport)
                 std::copy (data, data + UnitReport::size, capturedReport.begin());
 
             hasCapturedReport = true;
@@ -229,6 +240,10 @@ void ORNqHidBridgeStereo::startConnection()
 
     quantizeMirror->startConnection();
     selectedChannelMirror->startConnection();
+
+    // The mirrors forgot what the unit showed: its next report is read whole even when its
+    // bytes are those of the last report before a reopening, or no echo would ever be seen.
+    forgetLastApplied();
 }
 
 void ORNqHidBridgeStereo::giveWayToRecall()
@@ -246,7 +261,7 @@ void ORNqHidBridgeStereo::giveWayToRecall()
 
 void ORNqHidBridgeStereo::applyInputReport (const juce::uint8* payload)
 {
-    if (! takeIfNotApplied (payload))
+    if (!takeIfNotApplied (payload))
         return;
 
     valveMirror->setRawFromHardware (payload[UnitReport::switchesByte] & 0x10);

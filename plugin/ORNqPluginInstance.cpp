@@ -13,10 +13,10 @@ juce::AudioProcessor::BusesProperties ORNqPluginInstance::makeBuses()
 }
 
 ORNqPluginInstance::ORNqPluginInstance()
-    : WfPluginInstance (std::make_unique<ORNqParamsManager> (this), makeBuses()),
-      paramsManager (static_cast<ORNqParamsManager*> (registry.get())),
-      isConnectedSetter (registry.get(), isConnected),
-      busCountSetter (registry.get(), processorBusCount)
+    : WfPluginInstance (std::make_unique<ORNqParamsManager> (this), makeBuses())
+    , paramsManager (static_cast<ORNqParamsManager*> (registry.get()))
+    , isConnectedSetter (registry.get(), isConnected)
+    , busCountSetter (registry.get(), processorBusCount)
 {
     // One manager, and with it one HID thread, for every instance of the module.
     hidManager = ORNqHidManager::getInstance();
@@ -26,7 +26,7 @@ ORNqPluginInstance::ORNqPluginInstance()
 
     CommandManager::addListener (paramsManager);
     numChannelsChanged();
-    startTimer (connectIntervalMs);
+    armConnectTimer();
 
     // Last: factory presets the user deleted come back, edited ones stay as they are.
     installDefaultPresets();
@@ -205,7 +205,7 @@ void ORNqPluginInstance::disconnectHardware()
     const bool wasBound = stereoBridge != nullptr || channelBridge != nullptr;
     dropStereoBridge();
     dropChannelBridge();
-    startTimer (connectIntervalMs);
+    armConnectTimer();
 
     // The detach told the bridge, but the bridge publishes through the message loop: a binding
     // pass that follows at once (the device menu's connect) must already see the loss.
@@ -238,7 +238,7 @@ void ORNqPluginInstance::dropChannelBridge()
 void ORNqPluginInstance::markDisconnected()
 {
     isConnectedSetter.setValue (false);
-    startTimer (connectIntervalMs);
+    armConnectTimer();
 }
 
 void ORNqPluginInstance::connectToDevice (juce::int64 serialNumber)
@@ -265,7 +265,7 @@ void ORNqPluginInstance::timerCallback()
     // The window opens the device menu for every "showDeviceSelector", closing whatever menu
     // is open: asked for on every pass, no menu would stay open. So it is asked for when free
     // units it cannot choose from appear, and again only when they change or come anew.
-    if (! freeUnitsThisPass.empty() && freeUnitsThisPass != freeUnitsOffered)
+    if (!freeUnitsThisPass.empty() && freeUnitsThisPass != freeUnitsOffered)
         postCommand (std::make_unique<WfCommand> (cmdShowDeviceSelector));
 
     freeUnitsOffered = std::move (freeUnitsThisPass);
@@ -281,7 +281,7 @@ void ORNqPluginInstance::runBindingPass()
 
     if ((bool) paramsManager->getNonAutomatableValue (isConnected) || hidManager == nullptr)
     {
-        startTimer (connectIntervalMs);
+        armConnectTimer();
         return;
     }
 
@@ -296,7 +296,7 @@ void ORNqPluginInstance::runBindingPass()
         bound = bindChannelBridge (serial, channel);
 
     if (!bound)
-        startTimer (connectIntervalMs);
+        armConnectTimer();
 }
 
 bool ORNqPluginInstance::bindStereoBridge (juce::int64 serial, int channel)
@@ -304,7 +304,7 @@ bool ORNqPluginInstance::bindStereoBridge (juce::int64 serial, int channel)
     if (serial != 0 && channel != wholeUnit)
         return false; // a half remembered from one-channel use is not used
 
-    auto bridge = std::make_unique<ORNqHidBridgeStereo> (this, *paramsManager);
+    auto bridge = std::make_unique<ORNqHidBridgeStereo> (this, *paramsManager, hidClock);
     bridge->setDisconnectionHandler ([this]
                                      { markDisconnected(); });
     juce::int64 boundSerial = serial;
@@ -336,7 +336,7 @@ bool ORNqPluginInstance::bindChannelBridge (juce::int64 serial, int channel)
     if (channel != 0 && channel != 1)
         return false; // a whole unit remembered from two-channel use is not used
 
-    auto bridge = std::make_unique<ORNqHidBridgeChannel> (this, *paramsManager);
+    auto bridge = std::make_unique<ORNqHidBridgeChannel> (this, *paramsManager, hidClock);
     bridge->setDisconnectionHandler ([this]
                                      { markDisconnected(); });
     juce::int64 boundSerial = serial;
@@ -439,4 +439,20 @@ void ORNqPluginInstance::setPresetUserInterface (std::unique_ptr<PresetUserInter
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new ORNqPluginInstance();
+}
+
+void ORNqPluginInstance::armConnectTimer()
+{
+    if (connectPassesByCaller)
+        stopTimer();
+    else
+        startTimer (connectIntervalMs);
+}
+
+void ORNqPluginInstance::setConnectPassesByCaller (bool byCaller)
+{
+    connectPassesByCaller = byCaller;
+
+    if (byCaller)
+        stopTimer();
 }

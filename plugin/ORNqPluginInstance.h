@@ -9,6 +9,7 @@
 #include "dsp/VORN_DspEqManager.h"
 #include "dsp/WF_RmsProcessor.h"
 #include "dsp/WfFftProcessor.h"
+#include "hardware/HidClock.h"
 
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     CommandManager& getCommandManager() noexcept override { return *this; }
     int getWrapperType() const noexcept override { return (int) wrapperType; }
     void runConnectPass() override { timerCallback(); }
+    /** Binding passes run only when runConnectPass is called, never on the instance's own
+        timer: for a caller that steps the plug-in and its units in a fixed order. */
+    void setConnectPassesByCaller (bool byCaller);
     const void* getStereoBridgeOwner() const noexcept override;
     const void* getChannelBridgeOwner() const noexcept override;
 
@@ -71,6 +75,9 @@ public:
     ORNqHidBridgeChannel* getHidBridgeChannel() const noexcept { return channelBridge.get(); }
     /** The module's unit manager, shared by its instances; null if it could not be made. */
     ORNqHidManager* getHidManager() const noexcept { return hidManager; }
+    /** The clock of the bridges bound from now on (keep-alives, echo time-outs, gestures from
+        the unit); the monotonic clock unless a test gives its own. Message thread. */
+    void setHidClock (HidClock newClock) { hidClock = std::move (newClock); }
 
     //==============================================================================
     // State and presets
@@ -103,6 +110,7 @@ private:
     /** connectedDevChannel of a binding to a whole unit. */
     static constexpr int wholeUnit = 2;
     void timerCallback() override;
+    void armConnectTimer();
     void runBindingPass();
     bool bindStereoBridge (juce::int64 serial, int channel);
     bool bindChannelBridge (juce::int64 serial, int channel);
@@ -114,6 +122,8 @@ private:
 
     ORNqParamsManager* paramsManager;
     ORNqHidManager* hidManager = nullptr;
+    HidClock hidClock;
+    bool connectPassesByCaller = false;
     std::unique_ptr<ORNqHidBridgeStereo> stereoBridge;
     std::unique_ptr<ORNqHidBridgeChannel> channelBridge;
     ThreadBarierNonAutomatableParameter isConnectedSetter;

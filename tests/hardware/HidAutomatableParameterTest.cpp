@@ -22,8 +22,8 @@ using testing::RecordingAutomatableListener;
 // LO BOOST CH1 sits whole in byte 12, one raw step per 0.1.
 constexpr int loBoostByte = 12;
 
-/** One LO BOOST CH1 mirror on a plain registry, with a clock the test moves. Timers and the
-    asynchronous update are driven by hand, so nothing here depends on real time. */
+/** One LO BOOST CH1 mirror on a plain registry, with a clock the test moves. The gesture timer
+    and the asynchronous update are driven by hand, so nothing here depends on real time. */
 struct Mirror : ::testing::Test
 {
     Mirror()
@@ -51,11 +51,25 @@ struct Mirror : ::testing::Test
     /** A raw value from the unit, and the message-loop turn that follows. */
     void fromUnit (int raw)
     {
+        shown = raw;
         mirror->setRawFromHardware (raw);
         mirror->handleUpdateNowIfNeeded();
     }
 
-    void echoTimeOut() { mirror->timerCallback (HidAutomatableParameter::echoTimerId); }
+    /** The echo time-out: the unit's next report, still showing what it showed, comes a
+        time-out after the last answer, and the message loop turns. */
+    void echoTimeOut()
+    {
+        now += HidAutomatableParameter::echoTimeoutMs;
+        nextReport();
+    }
+
+    void nextReport()
+    {
+        fromUnit (shown);
+        mirror->checkEchoTimeOut();
+        mirror->handleUpdateNowIfNeeded();
+    }
 
     std::vector<AutomatableEvent> mirrorEvents() const
     {
@@ -71,6 +85,7 @@ struct Mirror : ::testing::Test
     testing::RegistryFixture fixture;
     WfParamsManager& registry = fixture.registry;
     juce::int64 now = 5000;
+    int shown = HidMirroredField::none;
     std::unique_ptr<HidAutomatableParameter> mirror = makeHidAutomatableParameter (registry, loBoostCh1, [this]
                                                                                    { return now; });
     RecordingAutomatableListener recorder;
@@ -84,7 +99,7 @@ TEST_F (Mirror, PluginChangeIsWrittenOnceAndOnlyItsEchoSettlesIt)
     registry.setAutomatableValue (nullptr, loBoostCh1, 3.7f);
     EXPECT_EQ (written(), 37);
     EXPECT_EQ (written(), -1);
-    EXPECT_TRUE (mirror->isTimerRunning (HidAutomatableParameter::echoTimerId));
+    EXPECT_TRUE (mirror->isAwaitingEcho());
 
     // The unit still shows its old value, then something else: neither reaches the registry.
     recorder.events.clear();
@@ -94,7 +109,7 @@ TEST_F (Mirror, PluginChangeIsWrittenOnceAndOnlyItsEchoSettlesIt)
 
     fromUnit (37);
     EXPECT_EQ (mirror->getField().getPendingRaw(), -1);
-    EXPECT_FALSE (mirror->isTimerRunning (HidAutomatableParameter::echoTimerId));
+    EXPECT_FALSE (mirror->isAwaitingEcho());
     EXPECT_TRUE (mirrorEvents().empty());
     EXPECT_EQ (registry.getAutomatableValue (loBoostCh1), 3.7f);
 }
@@ -107,9 +122,22 @@ TEST_F (Mirror, UnechoedValueIsFlaggedAgainByEachTimeOutOnly)
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ (written(), -1) << "resent before the time-out";
-        echoTimeOut();
+
+        // Reports up to a millisecond short of the time-out change nothing.
+        now += HidAutomatableParameter::echoTimeoutMs - 1;
+        nextReport();
+        EXPECT_EQ (written(), -1) << "resent before the time-out";
+
+        now += 1;
+        nextReport();
         EXPECT_EQ (written(), 40);
     }
+
+    // With no report, nothing is timed out however long it waits: the unit is not there to
+    // answer.
+    now += 10 * HidAutomatableParameter::echoTimeoutMs;
+    mirror->handleUpdateNowIfNeeded();
+    EXPECT_EQ (written(), -1);
 }
 
 TEST_F (Mirror, NewerChangeReplacesThePendingValue)
@@ -138,7 +166,7 @@ TEST_F (Mirror, ChangeToTheValueTheUnitShowsSettlesOnTheTimeOutWithoutResending)
     echoTimeOut();
 
     EXPECT_EQ (mirror->getField().getPendingRaw(), -1);
-    EXPECT_FALSE (mirror->isTimerRunning (HidAutomatableParameter::echoTimerId));
+    EXPECT_FALSE (mirror->isAwaitingEcho());
     EXPECT_EQ (written(), -1);
 }
 

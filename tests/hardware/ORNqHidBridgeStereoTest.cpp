@@ -1,5 +1,6 @@
 #include "hardware/ORNqHidBridgeStereo.h"
 
+#include "hardware/HidAutomatableParameter.h"
 #include "hardware/HidManager.h"
 
 #include "support/MessagePump.h"
@@ -244,6 +245,48 @@ TEST_F (BridgeReports, AHoldBeforeTheConnectionsPushKeepsEverythingForIt)
     Payload answer;
     ASSERT_EQ (report (answer), 64);
     EXPECT_EQ (answer, PluginState::answerTo (unit));
+}
+
+TEST_F (BridgeReports, AUnitReopenedAfterAFailedReadThatShowsWhatItWasSentIsNotSentItAgain)
+{
+    // The unit takes every answer and reports it back; its bytes stay the same over the
+    // reopening, so its first report after the push is the very report read last before.
+    const auto unitTakes = [this] (const Payload& answer)
+    {
+        auto shown = answer;
+        shown[0] = unit[0];
+        unit = shown;
+    };
+
+    const auto answerAfterAnEchoTimeOut = [this]
+    {
+        now += HidAutomatableParameter::echoTimeoutMs;
+        report();
+        testing::pumpMessages();
+        Payload answer;
+        const auto size = report (answer);
+        return size == 64 && answer[0] == UnitReport::commandSetValues;
+    };
+
+    Payload answer;
+    report(); // captured
+    ASSERT_EQ (report (answer), 64); // the plug-in's state
+    unitTakes (answer);
+    report();
+    testing::pumpMessages();
+    ASSERT_FALSE (answerAfterAnEchoTimeOut()) << "not settled before the reopening";
+
+    // A read fails; the same unit opens again on the same bridge.
+    bridge->connectionStateChanged (false);
+    bridge->connectionStateChanged (true);
+    report(); // captured again (the first connection's settings are kept)
+    ASSERT_EQ (report (answer), 64);
+    EXPECT_EQ (answer[0], UnitReport::commandSetValues);
+    unitTakes (answer);
+    report(); // the unit shows everything it was sent: each field's echo
+    testing::pumpMessages();
+
+    EXPECT_FALSE (answerAfterAnEchoTimeOut()) << "the echo was never seen: the plug-in sends its state every second";
 }
 
 TEST_F (BridgeReports, RecallOfALinkedUnitWithChannelsApartIsTheLastAnswerAndThePluginHoldsIt)

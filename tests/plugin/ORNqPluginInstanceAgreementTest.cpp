@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -526,6 +527,10 @@ public:
         else
             first.connectToDeviceChannel (serials[0], 0);
 
+        if (std::getenv ("WFVORN_INVARIANT_VERBOSE") != nullptr)
+            std::cout << "start:\n"
+                      << dump();
+
         const auto settleFailure = settleAndCheck();
 
         if (!settleFailure.empty())
@@ -546,6 +551,10 @@ public:
             if (sequence.ops[i].kind == Kind::settle)
             {
                 const auto failure = settleAndCheck();
+
+                if (std::getenv ("WFVORN_INVARIANT_VERBOSE") != nullptr)
+                    std::cout << "  settled:\n"
+                              << dump();
 
                 if (traceOut != nullptr)
                 {
@@ -642,13 +651,15 @@ private:
     {
         auto& pm = p.getParamsManager();
 
+        // Bound or not, a one-channel instance's settings belong to the half it remembers.
+        half = p.getHidBridgeStereo() != nullptr || sequence.channels == 2 ? 2 : (int) pm.getNonAutomatableValue (connectedDevChannel);
+
         if (!(bool) pm.getNonAutomatableValue (isConnected))
             return nullptr;
 
         if (p.getHidBridgeStereo() == nullptr && p.getHidBridgeChannel() == nullptr)
             return nullptr;
 
-        half = p.getHidBridgeStereo() != nullptr ? 2 : (int) pm.getNonAutomatableValue (connectedDevChannel);
         return rig.findUnit ((juce::int64) pm.getNonAutomatableValue (connectedDevSn));
     }
 
@@ -725,7 +736,82 @@ private:
             choose (partnerOf (field), raw);
     }
 
+    static bool isBulk (Kind k)
+    {
+        switch (k)
+        {
+            case Kind::reset:
+            case Kind::recall:
+            case Kind::undo:
+            case Kind::redo:
+            case Kind::paste:
+            case Kind::snapshotRow:
+            case Kind::loadState:
+            case Kind::menuPreset:
+            case Kind::replug:
+            case Kind::failOpensAndReplug:
+            case Kind::failRead:
+            case Kind::switchUnit:
+            case Kind::join:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    /** A bulk change or a connection's push sends both channels of every pair in one answer; a
+        linked unit copies a pair's side that changed alone to the other side (see above). So
+        what a linked two-channel instance holds may end up on the partner side too. */
+    void chooseLinkedUnitsCopies (const std::vector<bool>& linkedBefore)
+    {
+        if (sequence.channels != 2)
+            return;
+
+        for (size_t i = 0; i < rig.getInstances().size(); ++i)
+        {
+            auto& p = *rig.getInstances()[i];
+
+            if (!(pluginLinked (p) || unitLinked (p) || (i < linkedBefore.size() && linkedBefore[i])))
+                continue;
+
+            for (int field = 0; field < numChannelFields; ++field)
+                choose (partnerOf (field), pluginRaw (p, field, field));
+        }
+    }
+
     void apply (const Op& op)
+    {
+        std::vector<bool> linkedBefore;
+
+        for (const auto& instanceBefore : rig.getInstances())
+            linkedBefore.push_back (pluginLinked (*instanceBefore) || unitLinked (*instanceBefore));
+
+        applyOnly (op);
+
+        if (isBulk (op.kind))
+        {
+            // Chosen now, and again once the next report has been handled: a recall hands the
+            // kept settings to the plug-in only then.
+            chooseLinkedUnitsCopies (linkedBefore);
+            copiesDue = linkedBefore;
+        }
+    }
+
+    /** One report of every unit (see LockstepRig::step). */
+    bool step()
+    {
+        const auto handled = rig.step();
+
+        if (copiesDue.has_value())
+        {
+            chooseLinkedUnitsCopies (*copiesDue);
+            copiesDue.reset();
+        }
+
+        return handled;
+    }
+
+    void applyOnly (const Op& op)
     {
         auto* p = instance (op.a);
         auto* unit = units[(size_t) op.a % 2];
@@ -789,6 +875,11 @@ private:
                 {
                     panelSet (*unit, linkField, op.c != 0 ? 0x02 : 0);
 
+                    // A plug-in change still on its way reaches a unit linked by then, which
+                    // copies it to the other side.
+                    if (op.c != 0)
+                        chooseLinkedUnitsCopies (std::vector<bool> (rig.getInstances().size(), true));
+
                     if (op.kind == Kind::unitLinkWithKnob)
                         panelSet (*unit, op.b, panelRaw (op.b, valueAt (fields()[(size_t) op.b].id, op.x)));
                 }
@@ -796,7 +887,7 @@ private:
 
             case Kind::reports:
                 for (int i = 0; i < op.b; ++i)
-                    rig.step();
+                    step();
                 break;
 
             case Kind::settle:
@@ -967,7 +1058,7 @@ private:
             if (round > 300)
                 return "never settles\n";
 
-            if (!rig.step())
+            if (!step())
                 return "a report was not handled in time\n";
 
             const auto now = snapshotOfEverything();
@@ -986,7 +1077,7 @@ private:
 
         // Quiet for a tenth of a second of unit reports more: nothing else was on its way.
         for (int i = 0; i < 10; ++i)
-            rig.step();
+            step();
 
         if (snapshotOfEverything() != last)
             return "still changing after settling\n";
@@ -1007,7 +1098,27 @@ private:
             for (int field = 0; field < numFields; ++field)
                 out << " " << unitRaw (report, field);
 
-            out << "\n";
+            const auto writes = units[(size_t) u]->getWrites();
+            out << "  (" << writes.size() << " writes;";
+
+            std::vector<size_t> sets;
+
+            for (size_t w = 0; w < writes.size(); ++w)
+                if (writes[w].size() > 39 && writes[w][1] != 0)
+                    sets.push_back (w);
+
+            for (size_t k = sets.size() > 2 ? sets.size() - 2 : 0; k < sets.size(); ++k)
+                if (const auto w = sets[k]; true)
+                {
+                    out << " [" << (int) writes[w][1] << ":";
+
+                    for (int b = 13; b <= 41; ++b)
+                        out << " " << (int) writes[w][(size_t) b];
+
+                    out << "]";
+                }
+
+            out << ")\n";
         }
 
         for (size_t i = 0; i < rig.getInstances().size(); ++i)
@@ -1019,7 +1130,8 @@ private:
                 out << " " << pluginRaw (p, field, fields()[(size_t) field].id);
 
             int half = 0;
-            out << (boundUnit (p, half) != nullptr ? " bound" : " unbound") << "\n";
+            const auto* bound = boundUnit (p, half);
+            out << (bound != nullptr ? " bound to unit " + std::to_string (bound == units[0] ? 0 : 1) + " half " + std::to_string (half) : std::string (" unbound")) << "\n";
         }
 
         return out.str();
@@ -1118,6 +1230,7 @@ private:
     std::vector<std::vector<juce::MemoryBlock>> savedStates;
     std::vector<juce::File> presetFiles;
     std::string* traceOut = nullptr;
+    std::optional<std::vector<bool>> copiesDue;
 };
 
 std::string runSequence (const Sequence& s, size_t& failedAt)

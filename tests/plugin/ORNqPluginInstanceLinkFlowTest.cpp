@@ -467,6 +467,7 @@ TEST_P (LinkFlow, UnitAndPluginAgreeOnWhatTheFlowChose)
         << pm.getNonAutomatableValue (connectedDevChannel).toString() << ": " << disagreements (pm, unit.getReport(), flow.channels);
 
     const auto unitAtStart = unit.getReport();
+    advanceUndoClock (600); // what the flow does is an undo step of its own
     auto& bound = flow.act (*this, p, unit);
 
     // A one-channel instance's own half of the unit keeps what it held.

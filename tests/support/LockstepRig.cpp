@@ -112,7 +112,11 @@ ORNqPluginInstance& LockstepRig::newInstance (int channels)
         clockInstalled = true;
     }
 
-    // The undo history's steps and the host parameters' hand-backs are timed by the rig too.
+    // The bridges (echo time-outs, keep-alives), the undo history's steps and the host
+    // parameters' hand-backs are timed by the rig too.
+    p.setHidClock ([this]
+                   { return (juce::int64) nowMs.load(); });
+    p.setConnectPassesByCaller (true);
     p.getParamsManager().getUndoHistory().setClock ([this]
                                                     { return nowMs.load(); });
 

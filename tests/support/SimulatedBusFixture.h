@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct SimulatedBusFixture : ::testing::Test
         instances.push_back (std::make_unique<ORNqPluginInstance>());
         auto& p = *instances.back();
 
+        // The undo history tells steps apart by time: it reads the test's clock, so that what
+        // makes one step does not depend on how busy the machine is.
+        p.getParamsManager().getUndoHistory().setClock ([this]
+                                                        { return undoClockMs.load(); });
+
         if (channels == 1)
         {
             juce::AudioProcessor::BusesLayout mono;
@@ -78,8 +84,12 @@ struct SimulatedBusFixture : ::testing::Test
         return found;
     }
 
+    /** Moves the undo history's clock on, e.g. past its 500 ms step interval. */
+    void advanceUndoClock (juce::uint32 ms) noexcept { undoClockMs += ms; }
+
     SimulatedUnitBus bus; // outlives every platform made from it
     std::vector<SimulatedUnit*> units;
     std::vector<std::unique_ptr<ORNqPluginInstance>> instances;
+    std::atomic<juce::uint32> undoClockMs { 1000 };
 };
 } // namespace testing
