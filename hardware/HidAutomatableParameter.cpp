@@ -13,7 +13,6 @@ HidAutomatableParameter::HidAutomatableParameter (WfParamsManager& m, int i, Uni
 
 HidAutomatableParameter::~HidAutomatableParameter()
 {
-    stopTimer (gestureTimerId);
     cancelPendingUpdate();
 
     if (gestureOpen)
@@ -39,17 +38,37 @@ void HidAutomatableParameter::setRawFromHardware (int raw)
     }
 }
 
-void HidAutomatableParameter::checkEchoTimeOut()
+void HidAutomatableParameter::checkTimeOuts()
 {
-    // The echo time-out is timed by the unit's reports, on the bridge's clock: every report is
-    // answered through here, and a unit that reports nothing could not be answered anyway.
-    auto deadline = echoDeadline.load();
+    // The echo time-out and the end of a front-panel gesture are timed by the unit's reports,
+    // on the bridge's clock: every report is answered through here, and a unit that reports
+    // nothing could not be answered anyway (when it goes, endGesture closes what is open).
+    auto echo = echoDeadline.load();
+    auto gesture = gestureDeadline.load();
 
-    if (deadline != noDeadline && clock() >= deadline && echoDeadline.compare_exchange_strong (deadline, noDeadline))
+    if (echo == noDeadline && gesture == noDeadline)
+        return; // the clock is read only when something is timed
+
+    const auto now = clock();
+
+    if (echo != noDeadline && now >= echo && echoDeadline.compare_exchange_strong (echo, noDeadline))
     {
         echoTimeoutDue.store (true);
         triggerAsyncUpdate();
     }
+
+    if (gesture != noDeadline && now >= gesture && gestureDeadline.compare_exchange_strong (gesture, noDeadline))
+    {
+        gestureEndDue.store (true);
+        triggerAsyncUpdate();
+    }
+}
+
+void HidAutomatableParameter::endGesture()
+{
+    gestureDeadline.store (noDeadline);
+    gestureEndDue.store (true);
+    triggerAsyncUpdate();
 }
 
 void HidAutomatableParameter::giveWayToRecall()
@@ -65,7 +84,7 @@ void HidAutomatableParameter::startConnection()
 
 bool HidAutomatableParameter::write (juce::uint8* payload, bool always)
 {
-    checkEchoTimeOut();
+    checkTimeOuts();
     int raw = HidMirroredField::none;
 
     if (!field.take (raw, always))
@@ -113,6 +132,13 @@ void HidAutomatableParameter::handleAsyncUpdate()
     if (echoTimeoutDue.exchange (false))
         field.echoTimedOut();
 
+    // The gesture rested past its end (a later change would have moved the end on).
+    if (gestureEndDue.exchange (false) && gestureOpen && gestureDeadline.load() == noDeadline)
+    {
+        gestureOpen = false;
+        manager.endChangeGesture (this, id);
+    }
+
     if (!receivedDue.exchange (false))
         return;
 
@@ -140,7 +166,6 @@ void HidAutomatableParameter::handleAsyncUpdate()
         return;
     }
 
-    stopTimer (gestureTimerId);
     const auto now = clock();
     int interval = singleChangeGestureMs;
 
@@ -156,24 +181,10 @@ void HidAutomatableParameter::handleAsyncUpdate()
     }
 
     lastChangeTime = now;
-    startTimer (gestureTimerId, interval);
+    gestureDeadline.store (now + interval);
 
     current = value;
     manager.setAutomatableValue (this, id, value);
-}
-
-void HidAutomatableParameter::timerCallback (int timerId)
-{
-    if (timerId == gestureTimerId)
-    {
-        stopTimer (gestureTimerId);
-
-        if (gestureOpen)
-        {
-            gestureOpen = false;
-            manager.endChangeGesture (this, id);
-        }
-    }
 }
 
 //==============================================================================

@@ -19,11 +19,9 @@
     and destroyed on the message thread. */
 class HidAutomatableParameter : public HwParameter,
                                 public WfParamsManager::AutomatableParamListener,
-                                public juce::AsyncUpdater,
-                                public juce::MultiTimer
+                                public juce::AsyncUpdater
 {
 public:
-    static constexpr int gestureTimerId = 0;
     static constexpr int echoTimeoutMs = 1000;
     static constexpr int singleChangeGestureMs = 300;
 
@@ -44,11 +42,15 @@ public:
         field; the unit's next value is taken instead. */
     void overwrittenInAnswer (int raw) { field.overwrittenInAnswer (raw); }
     /** HID thread: writes the flagged value into an answer; false if nothing was flagged.
-        Checks the echo time-out first (see checkEchoTimeOut). */
+        Checks the time-outs first (see checkTimeOuts). */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread, before each answer: a value sent a time-out ago on the clock and still not
-        shown by the unit is flagged again on the message thread, for a later answer. */
-    void checkEchoTimeOut();
+        shown by the unit is flagged again, and a gesture from the unit that rested to its end
+        is closed, both on the message thread. */
+    void checkTimeOuts();
+    /** Any thread, when the unit goes: a gesture from it still open is closed on the message
+        thread, since no report will time its end. */
+    void endGesture();
     /** HID thread: writes the last flagged value whether flagged or not. */
     virtual void writeToReport (juce::uint8* payload);
     /** Flags the parameter's own value for the next answer and takes it as the known value,
@@ -58,7 +60,6 @@ public:
 
     void automatableParamChanged (int id, float value) override;
     void handleAsyncUpdate() override;
-    void timerCallback (int timerId) override;
 
     /** Message thread: a value from the unit for which isQuiet is true reaches the registry
         without a gesture of its own (unless one is already open). */
@@ -68,6 +69,9 @@ public:
     bool isGestureOpen() const noexcept { return gestureOpen; }
     /** True while a value sent awaits its echo and the time-out is counting. */
     bool isAwaitingEcho() const noexcept { return echoDeadline.load() != noDeadline; }
+    /** When an open gesture from the unit ends unless the unit moves the value again, on the
+        clock; the lowest int64 when none is timed. */
+    juce::int64 getGestureEnd() const noexcept { return gestureDeadline.load(); }
     const HidMirroredField& getField() const noexcept { return field; }
 
 private:
@@ -89,8 +93,10 @@ private:
     HidClock clock;
     std::function<bool (float)> followedQuietly;
     // Set on the HID thread, taken on the message thread: what the next async update handles.
-    std::atomic<bool> receivedDue { false }, echoTimeoutDue { false };
+    std::atomic<bool> receivedDue { false }, echoTimeoutDue { false }, gestureEndDue { false };
     std::atomic<juce::int64> echoDeadline { noDeadline };
+    // When a gesture from the unit ends unless the unit changes the value again.
+    std::atomic<juce::int64> gestureDeadline { noDeadline };
 
     JUCE_DECLARE_NON_COPYABLE (HidAutomatableParameter)
 };

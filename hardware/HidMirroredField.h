@@ -70,8 +70,14 @@ public:
             return FromUnit::received;
         }
 
+        // The plug-in's value wins until its echo. What the unit shows is still noted: a
+        // value flagged later that equals it awaits no echo, since the unit's report of it may
+        // already have been read and the same bytes are not read again.
         if (raw != pending)
-            return FromUnit::ignored; // the plug-in's value wins until its echo
+        {
+            lastHardwareRaw.store (raw);
+            return FromUnit::ignored;
+        }
 
         lastHardwareRaw.store (raw);
         pendingRaw.store (none);

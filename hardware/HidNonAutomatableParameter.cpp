@@ -28,7 +28,7 @@ void HidNonAutomatableParameter::setValue (const juce::var& value)
 
 bool HidNonAutomatableParameter::writeToReportIfChanged (juce::uint8* payload)
 {
-    checkEchoTimeOut();
+    checkTimeOuts();
     int raw = HidMirroredField::none;
 
     if (!field.take (raw, false))
@@ -55,7 +55,7 @@ void HidNonAutomatableParameter::setRawFromHardware (int raw)
     }
 }
 
-void HidNonAutomatableParameter::checkEchoTimeOut()
+void HidNonAutomatableParameter::checkTimeOuts()
 {
     // The echo time-out is timed by the unit's reports, on the bridge's clock: every report is
     // answered through here, and a unit that reports nothing could not be answered anyway.

@@ -27,11 +27,11 @@ public:
 
     /** Flags value for the next answer. */
     void setValue (const juce::var& value);
-    /** HID thread. Checks the echo time-out first (see checkEchoTimeOut). */
+    /** HID thread. Checks the echo time-out first (see checkTimeOuts). */
     bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread, before each answer: a value sent a time-out ago on the clock and still not
         shown by the unit is flagged again on the message thread, for a later answer. */
-    void checkEchoTimeOut();
+    void checkTimeOuts();
     /** HID thread. */
     void setRawFromHardware (int raw);
     /** HID thread: a recall's value follows and replaces any plug-in value flagged or

@@ -76,6 +76,12 @@ void HidStereoLinker::giveWayToRecall()
     right->giveWayToRecall();
 }
 
+void HidStereoLinker::endGestures()
+{
+    left->endGesture();
+    right->endGesture();
+}
+
 void HidStereoLinker::startConnection()
 {
     left->startConnection();

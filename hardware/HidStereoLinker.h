@@ -18,7 +18,7 @@ public:
                      std::unique_ptr<HidAutomatableParameter> right);
     ~HidStereoLinker() override;
 
-    void automatableParamChanged (int, float) override {}
+    void automatableParamChanged (int, float) override { }
     void automatableParamChangedWithSource (AutomatableParamListener* source, int id, float value) override;
 
     /** HID thread. */
@@ -27,6 +27,8 @@ public:
     virtual void giveWayToRecall();
     /** Any thread: a new connection; both sides' plug-in values go into the next answer. */
     virtual void startConnection();
+    /** Any thread: the unit went; see HidAutomatableParameter::endGesture. */
+    void endGestures();
     /** HID thread: both sides, always; true if either wrote. */
     virtual bool writeToReportIfChanged (juce::uint8* payload);
     /** HID thread. */

@@ -258,6 +258,10 @@ void ORNqHidBridgeChannel::connectionStateChanged (bool connected)
     if (connected)
         return;
 
+    // No report will time the end of a gesture from the unit any more.
+    for (auto& parameter : parameters)
+        parameter->endGesture();
+
     notifyProcessorDisconnected();
     firstRunningReportSeen.store (false);
     lastInfoTime.store (never);

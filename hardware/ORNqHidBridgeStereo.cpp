@@ -213,6 +213,13 @@ void ORNqHidBridgeStereo::connectionStateChanged (bool connected)
     lastAnswerTime.store (never);
     lastInfoTime.store (never);
 
+    // No report will time the end of a gesture from the unit any more.
+    valveMirror->endGesture();
+    linkMirror->endGesture();
+
+    for (auto& linker : linkers)
+        linker->endGestures();
+
     notifyProcessorDisconnected();
 }
 

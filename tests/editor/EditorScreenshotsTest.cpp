@@ -28,8 +28,8 @@ void keep (const juce::Image& image, const juce::String& name)
     const auto corner = image.getPixelAt (0, 0);
     bool varied = false;
 
-    for (int y = 0; y < image.getHeight() && ! varied; y += 7)
-        for (int x = 0; x < image.getWidth() && ! varied; x += 7)
+    for (int y = 0; y < image.getHeight() && !varied; y += 7)
+        for (int x = 0; x < image.getWidth() && !varied; x += 7)
             varied = image.getPixelAt (x, y) != corner;
 
     EXPECT_TRUE (varied) << name;
@@ -58,8 +58,7 @@ void shootPopup (const juce::String& name)
                                     && dynamic_cast<juce::AudioProcessorEditor*> (c) == nullptr)
                                     popup = c;
 
-                            return popup != nullptr && popup->getHeight() > 10;
-                        });
+                            return popup != nullptr && popup->getHeight() > 10; });
     ASSERT_NE (popup, nullptr) << name;
     keep (popup->createComponentSnapshot (popup->getLocalBounds()), name);
     juce::PopupMenu::dismissAllActiveMenus();
@@ -68,7 +67,10 @@ void shootPopup (const juce::String& name)
 
 struct Screenshots : ::testing::Test
 {
-    explicit Screenshots (int channels = 2) : rig (channels) {}
+    explicit Screenshots (int channels = 2)
+        : rig (channels)
+    {
+    }
     EditorHarness rig;
 };
 
@@ -147,7 +149,9 @@ TEST_F (Screenshots, WindowWithTheAnalyserUnderAnEqCurve)
     auto& chart = editor.getChartView();
     chart.getChartPanel().getGraphRoot().finishAnimation();
     auto& analyser = processor.getAnalyser();
-    ASSERT_TRUE (testing::pumpUntil ([&] { return analyser.isThreadRunning() && ! analyser.isPauseRequested(); }, 60000));
+    ASSERT_TRUE (testing::pumpUntil ([&]
+                                     { return analyser.isThreadRunning() && !analyser.isPauseRequested(); },
+                                     60000));
 
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
@@ -167,7 +171,10 @@ TEST_F (Screenshots, WindowWithTheAnalyserUnderAnEqCurve)
 
 struct OneChannelScreenshots : Screenshots
 {
-    OneChannelScreenshots() : Screenshots (1) {}
+    OneChannelScreenshots()
+        : Screenshots (1)
+    {
+    }
 };
 
 TEST_F (OneChannelScreenshots, DimmedOneChannelWindow)
@@ -195,6 +202,10 @@ TEST_F (Screenshots, OpenMenus)
 
 TEST_F (Screenshots, DeviceMenuScreenshots)
 {
+    // Both units stay free for the menu: the instance binds none by itself, however long the
+    // units take to answer on a loaded machine.
+    rig.processor->setConnectPassesByCaller (true);
+
     testing::SimulatedUnit::Options options;
     options.serialNumber = 123;
     rig.bus.plug (options);
@@ -208,13 +219,14 @@ TEST_F (Screenshots, DeviceMenuScreenshots)
                                      {
                                          auto list = rig.processor->getHidManager()->getConnectionList();
                                          return list.size() == 2 && list[0].availability == UnitAvailability::available
-                                                && list[1].availability == UnitAvailability::available;
-                                     },
+                                                && list[1].availability == UnitAvailability::available; },
                                      30000));
 
     rig.set (shouldBeConnected, true);
     rig.processor->connectToDevice (123);
-    ASSERT_TRUE (testing::pumpUntil ([&] { return (bool) rig.get (isConnected); }, 30000));
+    ASSERT_TRUE (testing::pumpUntil ([&]
+                                     { return (bool) rig.get (isConnected); },
+                                     30000));
     rig.set (connectedDeviceInfo, juce::String ("Unit ID: 123\nPower counter: 42\nUptime: 3 h\nFirmware: 1.4\nHardware: rev B"));
 
     editor.getMenuBar().showDeviceMenu();

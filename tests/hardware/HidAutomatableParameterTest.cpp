@@ -22,8 +22,8 @@ using testing::RecordingAutomatableListener;
 // LO BOOST CH1 sits whole in byte 12, one raw step per 0.1.
 constexpr int loBoostByte = 12;
 
-/** One LO BOOST CH1 mirror on a plain registry, with a clock the test moves. The gesture timer
-    and the asynchronous update are driven by hand, so nothing here depends on real time. */
+/** One LO BOOST CH1 mirror on a plain registry, with a clock the test moves. Reports and the
+    asynchronous update are driven by hand, so nothing here depends on real time. */
 struct Mirror : ::testing::Test
 {
     Mirror()
@@ -67,7 +67,7 @@ struct Mirror : ::testing::Test
     void nextReport()
     {
         fromUnit (shown);
-        mirror->checkEchoTimeOut();
+        mirror->checkTimeOuts();
         mirror->handleUpdateNowIfNeeded();
     }
 
@@ -187,6 +187,27 @@ TEST_F (Mirror, ChangeToTheValueTheUnitShowsAwaitsNoEchoSoTheUnitsNextChangeIsTa
     EXPECT_EQ (written(), -1);
 }
 
+TEST_F (Mirror, AValueTheUnitShowedWhileAnotherAwaitedItsEchoIsNotAwaitedWhenSentLater)
+{
+    fromUnit (20);
+    registry.setAutomatableValue (nullptr, loBoostCh1, 3.0f);
+    ASSERT_EQ (written(), 30);
+
+    fromUnit (45); // the unit moved by itself before the echo: the plug-in's value still wins
+    EXPECT_FLOAT_EQ (registry.getAutomatableValue (loBoostCh1), 3.0f);
+
+    // The plug-in comes to what the unit shows. The unit's next reports are the bytes it
+    // already sent, which a bridge does not read again: no echo can come, and none is awaited.
+    registry.setAutomatableValue (nullptr, loBoostCh1, 4.5f);
+    ASSERT_EQ (written(), 45);
+    EXPECT_FALSE (mirror->isAwaitingEcho());
+
+    now += HidAutomatableParameter::echoTimeoutMs;
+    mirror->checkTimeOuts();
+    mirror->handleUpdateNowIfNeeded();
+    EXPECT_EQ (written(), -1) << "sent again every second for good";
+}
+
 TEST_F (Mirror, TimeOutThatSettlesAnUnseenEchoKeepsANewerChangeFlagged)
 {
     fromUnit (30);
@@ -217,11 +238,16 @@ TEST_F (Mirror, FrontPanelStepsFormOneGestureWhoseEndFollowsTheirPace)
     {
         now += s.advanceMs;
         fromUnit (s.raw);
-        EXPECT_EQ (mirror->getTimerInterval (HidAutomatableParameter::gestureTimerId), s.expectedEndMs) << s.raw;
+        EXPECT_EQ (mirror->getGestureEnd(), now + s.expectedEndMs) << s.raw;
         EXPECT_EQ (registry.getAutomatableValue (loBoostCh1), (float) s.raw * 0.1f);
     }
 
-    mirror->timerCallback (HidAutomatableParameter::gestureTimerId);
+    // Reports up to a millisecond short of the end leave the gesture open; the next ends it.
+    now += steps[4].expectedEndMs - 1;
+    nextReport();
+    EXPECT_TRUE (mirror->isGestureOpen());
+    now += 1;
+    nextReport();
 
     auto* source = mirror.get();
     std::vector<AutomatableEvent> expected { testing::beginEvent (source, loBoostCh1) };
@@ -243,6 +269,19 @@ TEST_F (Mirror, ValuesArrivingBeforeTheMessageThreadRunsAreAppliedOnceWithTheLas
 
     ASSERT_EQ (mirrorEvents().size(), 2u);
     EXPECT_EQ (mirrorEvents()[1], testing::changeEvent (mirror.get(), loBoostCh1, 1.2f));
+}
+
+TEST_F (Mirror, AGestureOpenWhenTheUnitGoesEndsWithoutAnotherReport)
+{
+    fromUnit (10);
+    ASSERT_TRUE (mirror->isGestureOpen());
+
+    mirror->endGesture(); // the unit is gone: no report will come to time the end
+    mirror->handleUpdateNowIfNeeded();
+
+    EXPECT_FALSE (mirror->isGestureOpen());
+    ASSERT_FALSE (mirrorEvents().empty());
+    EXPECT_EQ (mirrorEvents().back(), testing::endEvent (mirror.get(), loBoostCh1));
 }
 
 TEST_F (Mirror, DestroyedWithAGestureOpenEndsIt)

@@ -58,12 +58,7 @@ struct PluginState
     static void apply (WfParamsManager& r)
     {
         const std::pair<int, float> values[] = {
-            { engageCh1, 1.0f }, { engageCh2, 0.0f }, { loBoostCh1, 3.7f }, { loBoostCh2, 5.5f },
-            { loCutCh1, 2.0f }, { loCutCh2, 10.0f }, { loHzCh1, 30.0f }, { loHzCh2, 100.0f },
-            { hiBoostCurveCh1, 1.2f }, { hiBoostCurveCh2, 4.5f }, { hiBoostCh1, 6.5f }, { hiBoostCh2, 0.3f },
-            { hiBoostKHzCh1, 8000.0f }, { hiBoostKHzCh2, 28000.0f }, { hiCutCh1, 5.1f }, { hiCutCh2, 9.8f },
-            { hiCutKHzCh1, 10000.0f }, { hiCutKHzCh2, 20000.0f }, { gainCh1, 2.0f }, { gainCh2, -8.0f },
-            { valveEngage, 1.0f }, { channelLinked, 0.0f }
+            { engageCh1, 1.0f }, { engageCh2, 0.0f }, { loBoostCh1, 3.7f }, { loBoostCh2, 5.5f }, { loCutCh1, 2.0f }, { loCutCh2, 10.0f }, { loHzCh1, 30.0f }, { loHzCh2, 100.0f }, { hiBoostCurveCh1, 1.2f }, { hiBoostCurveCh2, 4.5f }, { hiBoostCh1, 6.5f }, { hiBoostCh2, 0.3f }, { hiBoostKHzCh1, 8000.0f }, { hiBoostKHzCh2, 28000.0f }, { hiCutCh1, 5.1f }, { hiCutCh2, 9.8f }, { hiCutKHzCh1, 10000.0f }, { hiCutKHzCh2, 20000.0f }, { gainCh1, 2.0f }, { gainCh2, -8.0f }, { valveEngage, 1.0f }, { channelLinked, 0.0f }
         };
 
         for (auto& [id, value] : values)
@@ -97,7 +92,8 @@ Payload payloadOf (const std::vector<juce::uint8>& write)
 
 bool isKeepAlive (const Payload& p)
 {
-    return std::all_of (p.begin(), p.end(), [] (juce::uint8 b) { return b == 0; });
+    return std::all_of (p.begin(), p.end(), [] (juce::uint8 b)
+                        { return b == 0; });
 }
 
 //==============================================================================
@@ -178,7 +174,7 @@ TEST_F (BridgeReports, InformationTextIsPublishedOnTheFirstReportThenOncePerMinu
         ++unit[7]; // the uptime moves, so every publication is a new text
         report();
         testing::pumpMessages();
-        const auto published = ! info.isEmpty();
+        const auto published = !info.isEmpty();
         info.clear();
         return published;
     };
@@ -194,9 +190,12 @@ TEST_F (BridgeReports, InformationTextIsPublishedOnTheFirstReportThenOncePerMinu
 
 TEST_F (BridgeReports, ARequestMadeWhileAReportIsHandledIsNotOverwrittenByIt)
 {
-    const auto hold = [] (ORNqHidBridgeStereo& b) { b.holdAndDiscardChanges(); };
-    const auto recall = [] (ORNqHidBridgeStereo& b) { b.requestRecall(); };
-    const auto push = [] (ORNqHidBridgeStereo& b) { b.requestPush(); };
+    const auto hold = [] (ORNqHidBridgeStereo& b)
+    { b.holdAndDiscardChanges(); };
+    const auto recall = [] (ORNqHidBridgeStereo& b)
+    { b.requestRecall(); };
+    const auto push = [] (ORNqHidBridgeStereo& b)
+    { b.requestPush(); };
 
     struct Case
     {
@@ -231,7 +230,8 @@ TEST_F (BridgeReports, ARequestMadeWhileAReportIsHandledIsNotOverwrittenByIt)
         if (c.duringALaterPush)
             bridge->requestPush();
 
-        duringReport = [&] { c.request (*bridge); };
+        duringReport = [&]
+        { c.request (*bridge); };
         report();
         EXPECT_EQ (bridge->getState(), c.expected) << c.name;
     }
@@ -384,8 +384,7 @@ struct BridgeFlow : ::testing::Test
         ASSERT_TRUE (waitFor ([this]
                               {
                                   const juce::ScopedLock sl (manager->getLock());
-                                  return manager->getDevices().size() == 1;
-                              }));
+                                  return manager->getDevices().size() == 1; }));
 
         const juce::ScopedLock sl (manager->getLock());
         device = manager->getDevices()[0];
@@ -397,8 +396,10 @@ struct BridgeFlow : ::testing::Test
     void connectAndSettle()
     {
         connect (makeUnitSettings());
-        ASSERT_TRUE (waitFor ([this] { return unit->getReport() == withoutCommand (PluginState::answerTo (makeUnitSettings())); }));
-        ASSERT_TRUE (waitFor ([this] { return (bool) registry.getNonAutomatableValue (isConnected); }));
+        ASSERT_TRUE (waitFor ([this]
+                              { return unit->getReport() == withoutCommand (PluginState::answerTo (makeUnitSettings())); }));
+        ASSERT_TRUE (waitFor ([this]
+                              { return (bool) registry.getNonAutomatableValue (isConnected); }));
         waitReports (5);
     }
 
@@ -411,7 +412,8 @@ struct BridgeFlow : ::testing::Test
     void waitReports (int count)
     {
         const auto target = unit->getNumReportsSent() + count;
-        ASSERT_TRUE (waitFor ([&] { return unit->getNumReportsSent() >= target; }));
+        ASSERT_TRUE (waitFor ([&]
+                              { return unit->getNumReportsSent() >= target; }));
     }
 
     std::vector<Payload> setCommands() const
@@ -449,15 +451,18 @@ TEST_F (BridgeFlow, ConnectionCapturesTheUnitThenPushesThePluginStateWhichWins)
     connect (settings);
     unit->dropAnswers (2);
 
-    ASSERT_TRUE (waitFor ([this] { return unit->getWrites().size() >= 2; }));
+    ASSERT_TRUE (waitFor ([this]
+                          { return unit->getWrites().size() >= 2; }));
     const auto writes = unit->getWrites();
     EXPECT_TRUE (isKeepAlive (payloadOf (writes[0])));
     EXPECT_EQ (payloadOf (writes[1]), PluginState::answerTo (settings));
 
-    ASSERT_TRUE (waitFor ([this] { return registry.getNonAutomatableValue (connectedDeviceInfo).toString() == expectedInfoText; }));
+    ASSERT_TRUE (waitFor ([this]
+                          { return registry.getNonAutomatableValue (connectedDeviceInfo).toString() == expectedInfoText; }));
 
     // The re-sends after a second bring the unit round; its stale values never reach the registry.
-    ASSERT_TRUE (waitFor ([&] { return unit->getReport() == withoutCommand (PluginState::answerTo (settings)); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return unit->getReport() == withoutCommand (PluginState::answerTo (settings)); }));
     waitReports (10);
     testing::pumpMessages();
 
@@ -473,11 +478,14 @@ TEST_F (BridgeFlow, WithNothingToSayKeepAlivesGoOutEveryEleventhReportAndNoneWhi
 {
     // A clock that moves 10 ms per report, whatever the machine's load.
     auto ticks = std::make_shared<std::atomic<juce::int64>> (0);
-    connect (makeUnitSettings(), [ticks] { return ticks->fetch_add (10); });
-    ASSERT_TRUE (waitFor ([this] { return unit->getNumReportsSent() > 150; }));
+    connect (makeUnitSettings(), [ticks]
+             { return ticks->fetch_add (10); });
+    ASSERT_TRUE (waitFor ([this]
+                          { return unit->getNumReportsSent() > 150; }));
 
     const auto writes = unit->getWrites();
-    const auto keepAlives = std::count_if (writes.begin(), writes.end(), [] (auto& w) { return isKeepAlive (payloadOf (w)); });
+    const auto keepAlives = std::count_if (writes.begin(), writes.end(), [] (auto& w)
+                                           { return isKeepAlive (payloadOf (w)); });
     const auto reports = unit->getNumReportsSent();
 
     // One for the first report, then one per 11 reports after the push (a report or two may
@@ -489,7 +497,9 @@ TEST_F (BridgeFlow, WithNothingToSayKeepAlivesGoOutEveryEleventhReportAndNoneWhi
     unit->setReportInterval (1'000'000);
     waitReports (1);
     const auto before = unit->getWrites().size();
-    testing::pumpUntil ([] { return false; }, 300);
+    testing::pumpUntil ([]
+                        { return false; },
+                        300);
     EXPECT_EQ (unit->getWrites().size(), before);
 }
 
@@ -499,8 +509,11 @@ TEST_F (BridgeFlow, APluginChangeIsAnsweredOnceAndAnUnechoedOneResentAboutEveryS
     const auto commandsBefore = setCommands().size();
 
     registry.setAutomatableValue (nullptr, loBoostCh1, 4.2f);
-    ASSERT_TRUE (waitFor ([this] { return unit->getReport()[12] == 42; }));
-    testing::pumpUntil ([] { return false; }, 1500); // past an echo time-out
+    ASSERT_TRUE (waitFor ([this]
+                          { return unit->getReport()[12] == 42; }));
+    testing::pumpUntil ([]
+                        { return false; },
+                        1500); // past an echo time-out
     ASSERT_EQ (setCommands().size(), commandsBefore + 1);
     EXPECT_EQ (setCommands().back()[12], 42);
 
@@ -517,7 +530,8 @@ TEST_F (BridgeFlow, APluginChangeIsAnsweredOnceAndAnUnechoedOneResentAboutEveryS
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     registry.setAutomatableValue (nullptr, loBoostCh1, 5.5f);
-    ASSERT_TRUE (waitFor ([&] { return sent() >= 3; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return sent() >= 3; }));
 
     // The first answer and two re-sends: at least two echo time-outs have passed.
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 1900.0);
@@ -533,14 +547,17 @@ TEST_F (BridgeFlow, FrontPanelChangesArriveAsGesturesAndAreNotSentBack)
     const auto commandsBefore = setCommands().size();
 
     unit->setByte (12, 61);
-    ASSERT_TRUE (waitFor ([&] { return ! recorder.events.empty() && recorder.events.back().kind == AutomatableEvent::gestureEnd; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return !recorder.events.empty() && recorder.events.back().kind == AutomatableEvent::gestureEnd; }));
     ASSERT_EQ (recorder.events.size(), 3u);
     EXPECT_EQ (recorder.events[0].kind, AutomatableEvent::gestureBegin);
     EXPECT_EQ (recorder.events[1].kind, AutomatableEvent::change);
     EXPECT_EQ (recorder.events[1].value, 6.1f);
     EXPECT_NE (recorder.events[1].source, nullptr);
 
-    testing::pumpUntil ([] { return false; }, 1200);
+    testing::pumpUntil ([]
+                        { return false; },
+                        1200);
     EXPECT_EQ (setCommands().size(), commandsBefore) << "a change from the unit went back to it";
 
     // Linked: the unit itself moves CH2 with a CH1 change on its panel, and CH2's parameter
@@ -549,15 +566,20 @@ TEST_F (BridgeFlow, FrontPanelChangesArriveAsGesturesAndAreNotSentBack)
     registry.setAutomatableValue (nullptr, channelLinked, 1.0f);
     ASSERT_TRUE (waitFor ([this]
                           { return (unit->getReport()[40] & 0x02) != 0; }));
-    testing::pumpUntil ([] { return false; }, 1200);
+    testing::pumpUntil ([]
+                        { return false; },
+                        1200);
     EXPECT_EQ (unit->getReport()[26], 55) << "linking wrote CH1 into CH2's field";
     const auto ch2 = registry.getAutomatableValue (loBoostCh2);
     const auto commandsLinked = setCommands().size();
 
     unit->setByte (12, 70);
-    ASSERT_TRUE (waitFor ([&] { return registry.getAutomatableValue (loBoostCh1) == 7.0f
-                                       && registry.getAutomatableValue (loBoostCh2) == 7.0f; }));
-    testing::pumpUntil ([] { return false; }, 1200);
+    ASSERT_TRUE (waitFor ([&]
+                          { return registry.getAutomatableValue (loBoostCh1) == 7.0f
+                                   && registry.getAutomatableValue (loBoostCh2) == 7.0f; }));
+    testing::pumpUntil ([]
+                        { return false; },
+                        1200);
 
     EXPECT_EQ (unit->getReport()[26], 70);
     EXPECT_NE (registry.getAutomatableValue (loBoostCh2), ch2);
@@ -567,18 +589,26 @@ TEST_F (BridgeFlow, FrontPanelChangesArriveAsGesturesAndAreNotSentBack)
 
 TEST_F (BridgeFlow, AKnobTurnedOnTheUnitGivesOneGesture)
 {
-    // The gesture clock moves 400 ms per change, so a run of steps keeps one gesture open for
-    // a full second after each, whatever the machine's pace.
+    // The bridge's clock stands still while the knob turns, so the run of steps is one gesture
+    // whatever the machine's pace; once the knob rests, the clock moves past the gesture's end
+    // and the next report closes it.
     auto ticks = std::make_shared<std::atomic<juce::int64>> (0);
-    connect (makeUnitSettings(), [ticks] { return ticks->fetch_add (400); });
-    ASSERT_TRUE (waitFor ([this] { return unit->getReport()[14] == 20; }));
+    connect (makeUnitSettings(), [ticks]
+             { return ticks->load(); });
+    ASSERT_TRUE (waitFor ([this]
+                          { return unit->getReport()[14] == 20; }));
     waitReports (5);
 
     RecordingAutomatableListener recorder;
     registry.addAutomatableParamListener (&recorder, loCutCh1, true);
     unit->rampByte (14, 40, 15);
 
-    ASSERT_TRUE (waitFor ([&] { return ! unit->isRamping() && ! recorder.events.empty() && recorder.events.back().kind == AutomatableEvent::gestureEnd; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return !unit->isRamping() && registry.getAutomatableValue (loCutCh1) == 4.0f; }));
+    EXPECT_TRUE (recorder.events.empty() || recorder.events.back().kind != AutomatableEvent::gestureEnd) << "ended while the knob turned";
+    ticks->store (1000);
+    ASSERT_TRUE (waitFor ([&]
+                          { return !recorder.events.empty() && recorder.events.back().kind == AutomatableEvent::gestureEnd; }));
     registry.removeAutomatableParamListener (&recorder, loCutCh1);
 
     int begins = 0, ends = 0, changes = 0;
@@ -610,14 +640,17 @@ TEST_F (BridgeFlow, HoldChangesAndPushSendOneAnswerWithTheWholeState)
     EXPECT_EQ (setCommands().size(), commandsBefore) << "answered while held";
 
     bridge->requestPush();
-    ASSERT_TRUE (waitFor ([&] { return setCommands().size() > commandsBefore; }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return setCommands().size() > commandsBefore; }));
     const auto push = setCommands()[commandsBefore];
     EXPECT_EQ (push[12], 11);
     EXPECT_EQ (push[36], 80);
     EXPECT_EQ (push[38] & 0xF0, 0x00);
     EXPECT_EQ (push[40] & 0x04, 0);
 
-    testing::pumpUntil ([] { return false; }, 1200);
+    testing::pumpUntil ([]
+                        { return false; },
+                        1200);
     EXPECT_EQ (setCommands().size(), commandsBefore + 1);
 }
 
@@ -631,28 +664,25 @@ TEST_F (BridgeFlow, RecallBringsBackTheUnitsSettingsFromConnection)
 
     bridge->requestRecall();
     const auto settings = makeUnitSettings();
-    ASSERT_TRUE (waitFor ([&] { return unit->getReport() == withoutCommand (settings); }));
+    ASSERT_TRUE (waitFor ([&]
+                          { return unit->getReport() == withoutCommand (settings); }));
 
     // The unit's own values, converted by hand: LO BOOST raw 80 is 8.0, GAIN raw 90 is -1 dB,
     // HI CUT step 20 is 7.4, LO Hz index 2 is 60 Hz, HI CUT KHz index 1 of CH2 is 10 kHz.
-    const std::pair<int, float> expected[] = { { loBoostCh1, 8.0f }, { gainCh2, -1.0f }, { hiCutCh1, 7.4f },
-                                               { loHzCh1, 60.0f }, { hiCutKHzCh2, 10000.0f }, { channelLinked, 1.0f },
-                                               { valveEngage, 0.0f } };
+    const std::pair<int, float> expected[] = { { loBoostCh1, 8.0f }, { gainCh2, -1.0f }, { hiCutCh1, 7.4f }, { loHzCh1, 60.0f }, { hiCutKHzCh2, 10000.0f }, { channelLinked, 1.0f }, { valveEngage, 0.0f } };
     ASSERT_TRUE (waitFor ([&]
                           {
                               for (auto& [id, value] : expected)
                                   if (registry.getAutomatableValue (id) != value)
                                       return false;
-                              return true;
-                          }));
+                              return true; }));
 
     ASSERT_TRUE (waitFor ([&]
                           {
                               int ends = 0;
                               for (auto& e : recorder.events)
                                   ends += e.kind == AutomatableEvent::gestureEnd && e.id == loBoostCh1;
-                              return ends == 1;
-                          }));
+                              return ends == 1; }));
 
     int begins = 0;
 
@@ -680,9 +710,7 @@ TEST_F (BridgeFlow, WithOneAnswerInTenLostEveryChangeStillConverges)
     link.dropEvery = 10;
     connectAndSettle();
 
-    const std::pair<int, float> changes[] = { { loBoostCh1, 1.0f }, { loBoostCh2, 2.0f }, { loCutCh1, 3.0f }, { loCutCh2, 4.0f },
-                                              { hiBoostCh1, 5.0f }, { hiBoostCh2, 6.0f }, { gainCh1, -1.0f }, { gainCh2, 1.0f },
-                                              { hiCutCh1, 2.2f }, { hiCutCh2, 3.3f }, { loBoostCh1, 9.0f }, { engageCh1, 0.0f } };
+    const std::pair<int, float> changes[] = { { loBoostCh1, 1.0f }, { loBoostCh2, 2.0f }, { loCutCh1, 3.0f }, { loCutCh2, 4.0f }, { hiBoostCh1, 5.0f }, { hiBoostCh2, 6.0f }, { gainCh1, -1.0f }, { gainCh2, 1.0f }, { hiCutCh1, 2.2f }, { hiCutCh2, 3.3f }, { loBoostCh1, 9.0f }, { engageCh1, 0.0f } };
 
     for (auto& [id, value] : changes)
     {
@@ -691,8 +719,7 @@ TEST_F (BridgeFlow, WithOneAnswerInTenLostEveryChangeStillConverges)
     }
 
     // By hand: knobs raw = value x 10; GAIN raw 80 - value x 10; HI CUT 2.2 is step 6, 3.3 step 9.
-    const std::pair<int, int> bytes[] = { { 12, 90 }, { 26, 20 }, { 14, 30 }, { 28, 40 }, { 16, 50 }, { 30, 60 },
-                                          { 22, 90 }, { 36, 70 }, { 18, 6 }, { 32, 9 } };
+    const std::pair<int, int> bytes[] = { { 12, 90 }, { 26, 20 }, { 14, 30 }, { 28, 40 }, { 16, 50 }, { 30, 60 }, { 22, 90 }, { 36, 70 }, { 18, 6 }, { 32, 9 } };
     ASSERT_TRUE (waitFor ([&]
                           {
                               const auto r = unit->getReport();
@@ -701,8 +728,7 @@ TEST_F (BridgeFlow, WithOneAnswerInTenLostEveryChangeStillConverges)
                                   if (r[(size_t) byte] != raw)
                                       return false;
 
-                              return (r[25] & 0x20) == 0;
-                          }));
+                              return (r[25] & 0x20) == 0; }));
 
     for (auto& [id, value] : changes)
     {

@@ -10,6 +10,8 @@
 // WFVORN_INVARIANT_SHRINK_SECONDS bounds the search, 30 s by default). To chase one fault,
 // WFVORN_INVARIANT_KINDS keeps only the named kinds of operations ("recall,unitLink"), and
 // WFVORN_INVARIANT_VERBOSE prints every field of the units and instances after each operation.
+// WFVORN_INVARIANT_KEEP, with one seed, runs only the named operations of its sequence, as a
+// shortest sequence found prints them.
 //
 // The simulated unit moves its linked channels its own way, and these checks depend on it:
 // linked before and after a change, it copies a change made to one side to the other, keeps a
@@ -197,6 +199,7 @@ struct Op
     int a = 0, b = 0; // instance or unit, then a field, row, count or channel
     float x = 0.0f, y = 0.0f;
     int c = 0;
+    int origin = -1; // its place in the sequence its seed made
 };
 
 const char* kindName (Kind k)
@@ -345,9 +348,17 @@ std::string describe (const Sequence& s)
     std::ostringstream out;
     out << (s.channels == 2 ? "two-channel" : "one-channel") << " instances, " << s.ops.size() << " operations:\n";
 
+    std::ostringstream kept;
+
     for (size_t i = 0; i < s.ops.size(); ++i)
+    {
         out << "  " << i << ": " << describe (s.ops[i]) << "\n";
 
+        if (s.ops[i].origin >= 0)
+            kept << (kept.tellp() > 0 ? "," : "") << s.ops[i].origin;
+    }
+
+    out << "  (to run it again: WFVORN_INVARIANT_KEEP=" << kept.str() << " with its seed alone)\n";
     return out.str();
 }
 
@@ -487,7 +498,22 @@ Sequence makeSequence (unsigned seed, int length)
                 break;
         }
 
+        op.origin = i;
         s.ops.push_back (op);
+    }
+
+    // WFVORN_INVARIANT_KEEP runs only the operations at these places of the seed's sequence
+    // (a shortest sequence printed on failure names them), then a settle.
+    if (const auto* keep = std::getenv ("WFVORN_INVARIANT_KEEP"); keep != nullptr && *keep != 0)
+    {
+        const auto places = juce::StringArray::fromTokens (keep, ",", "");
+        std::vector<Op> kept;
+
+        for (const auto& op : s.ops)
+            if (places.contains (juce::String (op.origin)))
+                kept.push_back (op);
+
+        s.ops = kept;
     }
 
     s.ops.push_back ({ Kind::settle });
