@@ -1076,10 +1076,13 @@ private:
     {
         // A report a round (with the rig's binding passes); the clock moves on when nothing
         // happens, so that a unit set aside after failed opens is tried again.
+        // Quiet for longer than a unit set aside after two failed opens takes to be tried again
+        // twice (a second each), so a settle never ends while one is still on its way.
+        constexpr int quietRoundsNeeded = 12;
         int quietRounds = 0;
         auto last = snapshotOfEverything();
 
-        for (int round = 0; quietRounds < 6; ++round)
+        for (int round = 0; quietRounds < quietRoundsNeeded; ++round)
         {
             if (round > 300)
                 return "never settles\n";
@@ -1102,11 +1105,13 @@ private:
         }
 
         // Quiet for a tenth of a second of unit reports more: nothing else was on its way.
+        const auto quiet = dump();
+
         for (int i = 0; i < 10; ++i)
             step();
 
         if (snapshotOfEverything() != last)
-            return "still changing after settling\n";
+            return "still changing after settling, from\n" + quiet + "to\n" + dump();
 
         return {};
     }
@@ -1165,21 +1170,9 @@ private:
 
     std::string settleAndCheck()
     {
+        // Echo time-outs run on the rig's clock, which the quiet rounds of a settle move on:
+        // a value sent and never echoed has been sent again before anything counts as lost.
         auto failure = settle();
-
-        if (failure.empty())
-            failure = check();
-
-        if (failure.empty())
-            return {};
-
-        // A value sent and never echoed is sent again after the mirrors' one-second echo
-        // time-out, which runs on the wall clock: it is given its time before anything counts
-        // as lost, so that a finding does not depend on how fast the machine ran.
-        testing::pumpUntil ([]
-                            { return false; },
-                            1200);
-        failure = settle();
         return failure.empty() ? check() : failure;
     }
 

@@ -18,11 +18,32 @@ namespace testing
 {
 namespace
 {
-/** Delivers every message already posted, and those they post, without waiting for more. */
+/** Delivers every message already posted, and those they post, without waiting for more.
+
+    JUCE's Linux queue wakes its loop with at most 128 bytes in a pipe, one message a byte:
+    messages posted beyond that wait for later posts to carry them. A marker is posted and
+    messages are delivered until it has run, with a further empty post whenever the loop finds
+    nothing to wake it; what ran meanwhile may have posted more, so it goes round until a
+    marker finds nothing left ahead of it. */
 void drainMessages()
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true))
+    for (;;)
     {
+        std::atomic<bool> reached { false };
+        juce::MessageManager::callAsync ([&reached]
+                                         { reached = true; });
+        int delivered = 0;
+
+        while (!reached)
+        {
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+                ++delivered;
+            else
+                juce::MessageManager::callAsync ([] {});
+        }
+
+        if (delivered <= 1 && !juce::dispatchNextMessageOnSystemQueue (true))
+            return;
     }
 }
 
