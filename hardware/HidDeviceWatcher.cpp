@@ -59,6 +59,16 @@ void HidDeviceWatcher::rescan (bool forgetKnown)
     }
 }
 
+bool HidDeviceWatcher::rescanIfPending()
+{
+    if (!isTimerRunning())
+        return false;
+
+    stopTimer();
+    rescan (false);
+    return true;
+}
+
 void HidDeviceWatcher::timerCallback()
 {
     stopTimer();

@@ -19,6 +19,9 @@ public:
         known list first. */
     void rescan (bool forgetKnown);
 
+    /** A rescan waiting out its delay runs now; false if none was waiting. */
+    bool rescanIfPending();
+
     static constexpr int rescanDelayMs = 100;
 
 private:

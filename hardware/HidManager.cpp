@@ -255,7 +255,7 @@ void HidManager::openDevice (HidDevice& device)
 
         // Once per device until it opens: a node the user may not open would otherwise fill
         // the log every second.
-        if (! std::exchange (device.openFailureLogged, true))
+        if (!std::exchange (device.openFailureLogged, true))
             juce::Logger::writeToLog ("WF vORN: cannot open " + device.getPath() + ": " + reason);
 
         deviceOpenFailed (device);
@@ -368,6 +368,11 @@ void HidManager::handleReadFailed (HidDevice& device)
     readFailureHandler.trigger();
 }
 
+bool HidManager::rescanDevicesIfPending()
+{
+    return session != nullptr && session->watcher != nullptr && session->watcher->rescanIfPending();
+}
+
 void HidManager::handleFailedReads()
 {
     if (session != nullptr && session->watcher != nullptr)
@@ -377,7 +382,7 @@ void HidManager::handleFailedReads()
 
     for (auto* device : devices)
     {
-        if (! device->readFailed.exchange (false))
+        if (!device->readFailed.exchange (false))
             continue;
 
         // Still on the bus: told it is gone, as after a removal, and opened afresh on the next

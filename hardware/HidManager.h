@@ -58,6 +58,10 @@ public:
         one node the process may not open costs nothing. Call before start(). */
     void setOpenRetryInterval (juce::uint32 ms) noexcept { openRetryIntervalMs = ms; }
 
+    /** Message thread: a rescan of the bus waiting out its debounce runs now, for a caller that
+        steps the device layer itself (tests); false if none was waiting. */
+    bool rescanDevicesIfPending();
+
     /** Replaces the millisecond counter that times the open retries (tests). Call before start(). */
     void setClock (std::function<juce::uint32()> newClock) { clock = std::move (newClock); }
 
@@ -82,7 +86,7 @@ protected:
     virtual void deviceOpenFailed (HidDevice& device) { juce::ignoreUnused (device); }
 
     /** HID thread, lock held: the end of every pass over the devices. */
-    virtual void passFinished() {}
+    virtual void passFinished() { }
 
     juce::uint32 clockNow() const { return clock(); }
 
@@ -110,7 +114,10 @@ private:
         away (removed as usual) or is still there (its listeners are told, and it reopens). */
     struct ReadFailureHandler : private juce::AsyncUpdater
     {
-        explicit ReadFailureHandler (HidManager& m) : manager (m) {}
+        explicit ReadFailureHandler (HidManager& m)
+            : manager (m)
+        {
+        }
         ~ReadFailureHandler() override { cancelPendingUpdate(); }
         void trigger() { triggerAsyncUpdate(); }
         void cancel() { cancelPendingUpdate(); }

@@ -176,7 +176,11 @@ bool LockstepRig::waitForRestingDevices()
 
     const auto resting = [&]
     {
-        // The device list's debounce is taken at once rather than 100 ms later.
+        // The bus's rescan and the device list's debounce are taken at once rather than 100 ms
+        // later.
+        if (m->rescanDevicesIfPending())
+            return false;
+
         if (m->isTimerRunning())
         {
             m->stopTimer();
