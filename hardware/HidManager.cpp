@@ -161,10 +161,12 @@ void HidManager::run()
     {
         const auto now = juce::Time::getMillisecondCounter();
 
-        if (now - lastPass > passIntervalMs)
+        if (now - lastPass > passIntervalMs || (juce::int32) (passesWantedUntil.load() - passesRun.load()) > 0)
         {
             runPass();
+            ++passesRun;
             lastPass = now;
+            continue;
         }
 
         platform->waitForIo ((int) passIntervalMs);
@@ -366,6 +368,18 @@ void HidManager::handleReadFailed (HidDevice& device)
     platform->closePort (std::move (connection.port));
     device.readFailed = true;
     readFailureHandler.trigger();
+}
+
+juce::uint32 HidManager::requestPasses()
+{
+    // The pass under way may have begun before this call: the one after it is the first to count.
+    const auto until = passesRun.load() + 2;
+    passesWantedUntil.store (until);
+
+    if (platform != nullptr)
+        platform->wake();
+
+    return until;
 }
 
 bool HidManager::rescanDevicesIfPending()

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 class HidDeviceWatcher;
@@ -61,6 +62,13 @@ public:
     /** Message thread: a rescan of the bus waiting out its debounce runs now, for a caller that
         steps the device layer itself (tests); false if none was waiting. */
     bool rescanDevicesIfPending();
+
+    /** Any thread: the HID thread runs passes at once, not on its 10 ms beat, until the pass
+        count returned has been reached: every pass it counts then began after this call. For a
+        caller that steps the device layer itself (tests). */
+    juce::uint32 requestPasses();
+    /** Any thread: how many passes the HID thread has finished. */
+    juce::uint32 getPassesRun() const noexcept { return passesRun.load(); }
 
     /** Replaces the millisecond counter that times the open retries (tests). Call before start(). */
     void setClock (std::function<juce::uint32()> newClock) { clock = std::move (newClock); }
@@ -143,6 +151,7 @@ private:
     ReadFailureHandler readFailureHandler { *this };
     juce::uint32 openRetryIntervalMs = 1000;
     std::function<juce::uint32()> clock { &juce::Time::getMillisecondCounter };
+    std::atomic<juce::uint32> passesRun { 0 }, passesWantedUntil { 0 };
 
     // The answer to the report being handled: report id, then one payload. HID thread.
     std::array<juce::uint8, reportLength> answerBuffer {};

@@ -174,8 +174,15 @@ bool LockstepRig::waitForRestingDevices()
     if (m == nullptr)
         return true;
 
+    // The HID thread's own beat decides when it takes up what is due (a unit set aside whose
+    // retry time has come): the rig has it run two passes of its own first.
+    const auto passesWanted = m->requestPasses();
+
     const auto resting = [&]
     {
+        if ((juce::int32) (m->getPassesRun() - passesWanted) < 0)
+            return false;
+
         // The bus's rescan and the device list's debounce are taken at once rather than 100 ms
         // later.
         if (m->rescanDevicesIfPending())
