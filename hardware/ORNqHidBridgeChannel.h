@@ -65,8 +65,8 @@ public:
     /** These act on the header, and so on both halves of the unit; nothing without a header. */
     void requestRecall();
     void requestPush();
-    /** Before a bulk change: the unit gets only keep-alives, and what was flagged so far is
-        dropped. */
+    /** Before a bulk change: the unit gets only keep-alives until the push, which carries what
+        was flagged before the hold too. */
     void holdAndDiscardChanges();
 
 private:

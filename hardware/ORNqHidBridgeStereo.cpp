@@ -302,11 +302,9 @@ void ORNqHidBridgeStereo::requestPush()
 
 void ORNqHidBridgeStereo::holdAndDiscardChanges()
 {
-    // Before the connection's push nothing is held or dropped: that push sends every field.
-    // Not connected: the flags stay, so everything goes out with the push after connecting.
-    if (state.requestAroundBulkChange (HidBridgeState::hold) && (bool) registry.getNonAutomatableValue (isConnected))
-    {
-        std::array<juce::uint8, UnitReport::size> scratch {};
-        collectOutputChanges (scratch.data());
-    }
+    // Before the connection's push nothing is held: that push sends every field. The values
+    // flagged before the hold stay flagged: the push after the bulk change carries them with
+    // it, so that a linked unit gets them in the same answer (taken out of the flags here,
+    // they went out a second later, alone, and the unit copied them to the other side).
+    state.requestAroundBulkChange (HidBridgeState::hold);
 }

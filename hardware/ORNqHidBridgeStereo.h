@@ -46,7 +46,8 @@ public:
     void requestRecall();
     /** The next report is answered with everything flagged, then the bridge runs. */
     void requestPush();
-    /** Before a bulk change: answer only with keep-alives, and drop what was flagged so far. */
+    /** Before a bulk change: answer only with keep-alives until the push, which carries what
+        was flagged before the hold too. */
     void holdAndDiscardChanges();
 
     HidBridgeState::Value getState() const noexcept { return state.get(); }

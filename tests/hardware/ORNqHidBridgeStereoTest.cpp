@@ -247,6 +247,31 @@ TEST_F (BridgeReports, AHoldBeforeTheConnectionsPushKeepsEverythingForIt)
     EXPECT_EQ (answer, PluginState::answerTo (unit));
 }
 
+TEST_F (BridgeReports, AChangeFlaggedJustBeforeABulkChangeGoesOutWithItsPush)
+{
+    Payload answer;
+    report(); // captured
+    ASSERT_EQ (report (answer), 64); // the plug-in's state
+    auto shown = answer;
+    shown[0] = unit[0];
+    unit = shown;
+    report();
+    testing::pumpMessages();
+
+    // A host change not yet answered, then a bulk change of another parameter.
+    registry.setNonAutomatableValue (nullptr, isConnected, true); // as the unit manager says
+    registry.setAutomatableValue (nullptr, loBoostCh2, 1.2f);
+    bridge->holdAndDiscardChanges();
+    registry.setAutomatableValue (nullptr, gainCh1, 0.0f);
+    EXPECT_EQ (report(), -1) << "answered while held";
+    bridge->requestPush();
+
+    ASSERT_EQ (report (answer), 64);
+    EXPECT_EQ (answer[0], UnitReport::commandSetValues);
+    EXPECT_EQ (answer[26], 12) << "the change before the hold waits a second and goes out alone";
+    EXPECT_EQ (answer[22], 80);
+}
+
 TEST_F (BridgeReports, AUnitReopenedAfterAFailedReadThatShowsWhatItWasSentIsNotSentItAgain)
 {
     // The unit takes every answer and reports it back; its bytes stay the same over the

@@ -4,7 +4,7 @@
 //
 // The sequences are made from seeds: 40 by default; a longer run is asked for with
 // WFVORN_INVARIANT_SEEDS (a count, "1000", or a range, "5000-5999"), e.g.
-//     WFVORN_INVARIANT_SEEDS=1000 xvfb-run -a build-test/tests/WFvORNAgreementTests --one-process-per-test
+//     WFVORN_INVARIANT_SEEDS=1000 xvfb-run -a build-test/tests/WFvORNTests --gtest_filter='UnitAndPluginAgree.*'
 // WFVORN_INVARIANT_LENGTH sets the operations per sequence. A failing seed is printed with the
 // shortest sequence found that still fails, one operation a line (the first failing seed only;
 // WFVORN_INVARIANT_SHRINK_SECONDS bounds the search, 30 s by default). To chase one fault,
