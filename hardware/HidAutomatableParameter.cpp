@@ -24,17 +24,11 @@ HidAutomatableParameter::~HidAutomatableParameter()
 
 void HidAutomatableParameter::setRawFromHardware (int raw)
 {
-    switch (field.fromUnit (raw))
+    // An echo settles the field by itself; only a change made on the unit goes further.
+    if (field.fromUnit (raw) == HidMirroredField::FromUnit::received)
     {
-        case HidMirroredField::FromUnit::received:
-            receivedDue.store (true);
-            triggerAsyncUpdate();
-            break;
-        case HidMirroredField::FromUnit::echoed:
-            echoDeadline.store (noDeadline);
-            break;
-        case HidMirroredField::FromUnit::ignored:
-            break;
+        receivedDue.store (true);
+        triggerAsyncUpdate();
     }
 }
 
@@ -43,15 +37,14 @@ void HidAutomatableParameter::checkTimeOuts()
     // The echo time-out and the end of a front-panel gesture are timed by the unit's reports,
     // on the bridge's clock: every report is answered through here, and a unit that reports
     // nothing could not be answered anyway (when it goes, endGesture closes what is open).
-    auto echo = echoDeadline.load();
     auto gesture = gestureDeadline.load();
 
-    if (echo == noDeadline && gesture == noDeadline)
+    if (!field.isAwaitingEcho() && gesture == noDeadline)
         return; // the clock is read only when something is timed
 
     const auto now = clock();
 
-    if (echo != noDeadline && now >= echo && echoDeadline.compare_exchange_strong (echo, noDeadline))
+    if (field.echoDeadlinePassed (now))
     {
         echoTimeoutDue.store (true);
         triggerAsyncUpdate();
@@ -74,7 +67,6 @@ void HidAutomatableParameter::endGesture()
 void HidAutomatableParameter::giveWayToRecall()
 {
     field.giveWayToRecall();
-    echoDeadline.store (noDeadline);
 }
 
 void HidAutomatableParameter::startConnection()
@@ -91,7 +83,7 @@ bool HidAutomatableParameter::write (juce::uint8* payload, bool always)
         return false;
 
     writer (payload, raw);
-    echoDeadline.store (field.getPendingRaw() == HidMirroredField::none ? noDeadline : clock() + echoTimeoutMs);
+    field.awaitEchoUntil (clock() + echoTimeoutMs);
     return true;
 }
 

@@ -68,14 +68,14 @@ public:
     int getId() const noexcept { return id; }
     bool isGestureOpen() const noexcept { return gestureOpen; }
     /** True while a value sent awaits its echo and the time-out is counting. */
-    bool isAwaitingEcho() const noexcept { return echoDeadline.load() != noDeadline; }
+    bool isAwaitingEcho() const noexcept { return field.isAwaitingEcho(); }
     /** When an open gesture from the unit ends unless the unit moves the value again, on the
         clock; the lowest int64 when none is timed. */
     juce::int64 getGestureEnd() const noexcept { return gestureDeadline.load(); }
     const HidMirroredField& getField() const noexcept { return field; }
 
 private:
-    static constexpr juce::int64 noDeadline = std::numeric_limits<juce::int64>::min();
+    static constexpr juce::int64 noDeadline = HidMirroredField::noDeadline;
 
     bool write (juce::uint8* payload, bool always);
 
@@ -94,7 +94,6 @@ private:
     std::function<bool (float)> followedQuietly;
     // Set on the HID thread, taken on the message thread: what the next async update handles.
     std::atomic<bool> receivedDue { false }, echoTimeoutDue { false }, gestureEndDue { false };
-    std::atomic<juce::int64> echoDeadline { noDeadline };
     // When a gesture from the unit ends unless the unit changes the value again.
     std::atomic<juce::int64> gestureDeadline { noDeadline };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 
 /** The send-and-echo bookkeeping of one report field, shared by the HID thread (answers and
     reports) and the message thread (plug-in changes, echo time-outs). Every step reads and
@@ -9,6 +11,7 @@ class HidMirroredField
 {
 public:
     static constexpr int none = -1;
+    static constexpr std::int64_t noDeadline = std::numeric_limits<std::int64_t>::min();
 
     /** What a raw value reported by the unit did. */
     enum class FromUnit
@@ -81,6 +84,7 @@ public:
 
         lastHardwareRaw.store (raw);
         pendingRaw.store (none);
+        echoDeadline.store (noDeadline);
         return FromUnit::echoed;
     }
 
@@ -92,7 +96,25 @@ public:
         sendFlag.store (false);
         pendingRaw.store (none);
         lastHardwareRaw.store (none);
+        echoDeadline.store (noDeadline);
     }
+
+    /** HID thread, once take's value is in an answer: its echo is awaited until deadline (on
+        the caller's clock), unless the unit already shows it. */
+    void awaitEchoUntil (std::int64_t deadline) noexcept
+    {
+        echoDeadline.store (pendingRaw.load() == none ? noDeadline : deadline);
+    }
+
+    /** HID thread: true once, when the echo awaited has not come by now; echoTimedOut then
+        follows on the message thread. */
+    bool echoDeadlinePassed (std::int64_t now) noexcept
+    {
+        auto deadline = echoDeadline.load();
+        return deadline != noDeadline && now >= deadline && echoDeadline.compare_exchange_strong (deadline, noDeadline);
+    }
+
+    bool isAwaitingEcho() const noexcept { return echoDeadline.load() != noDeadline; }
 
     /** HID thread: another writer of this field (the other instance on a shared unit) replaced
         raw in the answer just built, so the unit will never show it: it is no longer awaited,
@@ -164,4 +186,5 @@ private:
     std::atomic<int> rawToSend { none };
     std::atomic<int> pendingRaw { none };
     std::atomic<bool> sendFlag { false };
+    std::atomic<std::int64_t> echoDeadline { noDeadline };
 };

@@ -35,23 +35,17 @@ bool HidNonAutomatableParameter::writeToReportIfChanged (juce::uint8* payload)
         return false;
 
     writer (payload, raw);
-    echoDeadline.store (field.getPendingRaw() == HidMirroredField::none ? noDeadline : clock() + echoTimeoutMs);
+    field.awaitEchoUntil (clock() + echoTimeoutMs);
     return true;
 }
 
 void HidNonAutomatableParameter::setRawFromHardware (int raw)
 {
-    switch (field.fromUnit (raw))
+    // An echo settles the field by itself; only a change made on the unit goes further.
+    if (field.fromUnit (raw) == HidMirroredField::FromUnit::received)
     {
-        case HidMirroredField::FromUnit::received:
-            receivedDue.store (true);
-            triggerAsyncUpdate();
-            break;
-        case HidMirroredField::FromUnit::echoed:
-            echoDeadline.store (noDeadline);
-            break;
-        case HidMirroredField::FromUnit::ignored:
-            break;
+        receivedDue.store (true);
+        triggerAsyncUpdate();
     }
 }
 
@@ -59,9 +53,7 @@ void HidNonAutomatableParameter::checkTimeOuts()
 {
     // The echo time-out is timed by the unit's reports, on the bridge's clock: every report is
     // answered through here, and a unit that reports nothing could not be answered anyway.
-    auto deadline = echoDeadline.load();
-
-    if (deadline != noDeadline && clock() >= deadline && echoDeadline.compare_exchange_strong (deadline, noDeadline))
+    if (field.isAwaitingEcho() && field.echoDeadlinePassed (clock()))
     {
         echoTimeoutDue.store (true);
         triggerAsyncUpdate();
@@ -71,7 +63,6 @@ void HidNonAutomatableParameter::checkTimeOuts()
 void HidNonAutomatableParameter::giveWayToRecall()
 {
     field.giveWayToRecall();
-    echoDeadline.store (noDeadline);
 }
 
 void HidNonAutomatableParameter::nonAutomatableParamChanged (int, juce::var value)

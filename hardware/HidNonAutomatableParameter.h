@@ -8,7 +8,6 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-#include <limits>
 #include <memory>
 
 /** Keeps one non-automatable value (QUANTIZE KNOBS, SELECTED CHANNEL) and its flag bit of the
@@ -48,11 +47,9 @@ public:
 
     const HidMirroredField& getField() const noexcept { return field; }
     /** True while a value sent awaits its echo and the time-out is counting. */
-    bool isAwaitingEcho() const noexcept { return echoDeadline.load() != noDeadline; }
+    bool isAwaitingEcho() const noexcept { return field.isAwaitingEcho(); }
 
 private:
-    static constexpr juce::int64 noDeadline = std::numeric_limits<juce::int64>::min();
-
     WfParamsManager& manager;
     const int id;
     HidMirroredField field;
@@ -63,7 +60,6 @@ private:
     HidClock clock;
     // Set on the HID thread, taken on the message thread: what the next async update handles.
     std::atomic<bool> receivedDue { false }, echoTimeoutDue { false };
-    std::atomic<juce::int64> echoDeadline { noDeadline };
 
     JUCE_DECLARE_NON_COPYABLE (HidNonAutomatableParameter)
 };
