@@ -38,9 +38,9 @@ public:
     virtual void giveWayToRecall();
     /** Any thread: a new connection; the plug-in's value goes into the next answer. */
     virtual void startConnection();
-    /** HID thread: raw, written into an answer, was replaced in it by another writer of the
-        field; the unit's next value is taken instead. */
-    void overwrittenInAnswer (int raw) { field.overwrittenInAnswer (raw); }
+    /** HID thread: the answer about to go out carries raw in this field, whoever wrote it; a
+        different value awaiting its echo is given up and the unit's next value taken. */
+    bool answerCarries (int raw) { return field.answerCarries (raw); }
     /** HID thread: writes the flagged value into an answer; false if nothing was flagged.
         Checks the time-outs first (see checkTimeOuts). */
     virtual bool writeToReportIfChanged (juce::uint8* payload);

@@ -116,14 +116,21 @@ public:
 
     bool isAwaitingEcho() const noexcept { return echoDeadline.load() != noDeadline; }
 
-    /** HID thread: another writer of this field (the other instance on a shared unit) replaced
-        raw in the answer just built, so the unit will never show it: it is no longer awaited,
-        and the unit's next value of the field is taken. A value flagged meanwhile still goes
-        out. */
-    void overwrittenInAnswer (int raw) noexcept
+    /** HID thread: the answer about to go out carries raw in this field, written by another
+        writer of it (the other instance on a shared unit) or left there by it. A different
+        value awaiting its echo will never be shown by the unit: it is no longer awaited, and
+        the unit's next value of the field is taken, so that the last writer's value ends in
+        the unit and in every instance. A value flagged meanwhile still goes out. True if a
+        pending value was given up. */
+    bool answerCarries (int raw) noexcept
     {
-        if (pendingRaw.compare_exchange_strong (raw, none))
-            lastHardwareRaw.store (none);
+        auto pending = pendingRaw.load();
+
+        if (pending == none || pending == raw || !pendingRaw.compare_exchange_strong (pending, none))
+            return false;
+
+        lastHardwareRaw.store (none);
+        return true;
     }
 
     /** Message thread, when a received value is about to reach the registry: false, and the

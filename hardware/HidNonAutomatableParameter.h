@@ -38,9 +38,9 @@ public:
     void giveWayToRecall();
     /** Any thread: a new connection; the plug-in's value goes into the next answer. */
     void startConnection() { field.startConnection(); }
-    /** HID thread: raw, written into an answer, was replaced in it by another writer of the
-        flag; the unit's next value is taken instead. */
-    void overwrittenInAnswer (int raw) { field.overwrittenInAnswer (raw); }
+    /** HID thread: the answer about to go out carries raw in this flag, whoever wrote it; a
+        different value awaiting its echo is given up and the unit's next value taken. */
+    bool answerCarries (int raw) { return field.answerCarries (raw); }
 
     void nonAutomatableParamChanged (int id, juce::var value) override;
     void handleAsyncUpdate() override;

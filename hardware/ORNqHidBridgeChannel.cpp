@@ -186,20 +186,19 @@ void ORNqHidBridgeChannel::startConnection()
     forgetLastApplied();
 }
 
-void ORNqHidBridgeChannel::sharedFlagsReplaced (const juce::uint8* before, const juce::uint8* after)
+void ORNqHidBridgeChannel::sharedFlagsSent (const juce::uint8* answer)
 {
     if (channel < 0)
         return;
 
-    const auto replaced = [&] (auto& mirror, int byte, int mask)
-    {
-        if (const auto was = before[byte] & mask; was != (after[byte] & mask))
-            mirror.overwrittenInAnswer (was);
-    };
+    auto gaveUp = parameters[(size_t) valveEngage]->answerCarries (answer[UnitReport::switchesByte] & 0x10);
+    gaveUp = quantizeMirror->answerCarries (answer[UnitReport::flagsByte] & 0x04) || gaveUp;
+    gaveUp = selectedChannelMirror->answerCarries (answer[UnitReport::flagsByte] & 0x01) || gaveUp;
 
-    replaced (*parameters[(size_t) valveEngage], UnitReport::switchesByte, 0x10);
-    replaced (*quantizeMirror, UnitReport::flagsByte, 0x04);
-    replaced (*selectedChannelMirror, UnitReport::flagsByte, 0x01);
+    // The unit may already show the value that won, and its reports are then the bytes this
+    // half last read, which are not read again.
+    if (gaveUp)
+        forgetLastApplied();
 }
 
 void ORNqHidBridgeChannel::handleReport (const juce::uint8* data, int length, juce::uint8** answer, int* answerSize)

@@ -55,11 +55,12 @@ public:
     /** HID thread, from the header's push of a connection: every mirrored value of the
         instance goes into the next answer. */
     void startConnection();
-    /** HID thread, from the header: the other half's answer, built on this half's (before),
-        gave the unit's shared flags (VALVE ENGAGE, QUANTIZE KNOBS, SELECTED CHANNEL) other
-        values in the merged answer (after). What this half wrote there will never be shown by
-        the unit: the half follows the unit's next value instead. */
-    void sharedFlagsReplaced (const juce::uint8* before, const juce::uint8* after);
+    /** HID thread, from the header, for every answer both halves built: the unit's shared
+        flags (VALVE ENGAGE, QUANTIZE KNOBS, SELECTED CHANNEL) go out as answer holds them, the
+        last writer's. A value of this half's still awaiting its echo there (written now and
+        replaced by the other half, or sent earlier and replaced now) will never be shown by
+        the unit: the half follows the unit's reports instead, read whole from the next one. */
+    void sharedFlagsSent (const juce::uint8* answer);
     void unbindParameters();
 
     /** These act on the header, and so on both halves of the unit; nothing without a header. */

@@ -55,25 +55,20 @@ void ORNqHidBridgeHeader::handleReport (const juce::uint8* data, int length, juc
 
     const auto askBridges = [&]
     {
-        // The second half builds on the first half's answer. A shared flag the first half
-        // wrote and the second half then wrote otherwise never reaches the unit: the first
-        // half follows the unit instead, so both instances end with the unit's value.
-        std::array<juce::uint8, UnitReport::size> firstAnswer {};
-        auto firstAnswered = false;
-
+        // The second half builds on the first half's answer, so a shared flag both write goes
+        // out as the second half wrote it. Each half then gives up a value of a shared flag
+        // the answer does not carry: the last writer's value ends in the unit and, through its
+        // reports, in both instances.
         if (ch1Bridge != nullptr)
-        {
             ch1Bridge->handleReport (data, length, answer, answerSize);
-
-            if ((firstAnswered = *answerSize >= UnitReport::size))
-                std::copy (*answer, *answer + UnitReport::size, firstAnswer.begin());
-        }
 
         if (ch2Bridge != nullptr)
             ch2Bridge->handleReport (data, length, answer, answerSize);
 
-        if (firstAnswered)
-            ch1Bridge->sharedFlagsReplaced (firstAnswer.data(), *answer);
+        if (*answerSize >= UnitReport::size)
+            for (auto* bridge : { ch1Bridge, ch2Bridge })
+                if (bridge != nullptr)
+                    bridge->sharedFlagsSent (*answer);
 
         if (*answerSize >= 1)
             stamp (*answer, answerSize);

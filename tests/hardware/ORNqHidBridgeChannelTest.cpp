@@ -347,6 +347,62 @@ TEST_P (SharedFlagSet, BothHalvesChangesGoOutInOneAnswerAndEveryInstanceEndsWith
     EXPECT_EQ (flagOf (right.registry), expected) << "the CH2 instance";
 }
 
+/** The same flags, written by one half each. */
+struct SharedFlagJoin : SharedFlagSet
+{
+};
+
+TEST_P (SharedFlagJoin, AHalfJoiningARunningUnitWithItsOwnFlagLeavesTheOtherHalfFollowingIt)
+{
+    // The CH1 instance connects alone and pushes the flag off; the CH2 instance, holding it
+    // on, joins at the next report. That report is the first of the connection's running
+    // ones, which the CH1 half does not read, so its pushed value still awaits its echo when
+    // the joining half's answer replaces it.
+    const auto& c = GetParam();
+    header.setChannelBridge (nullptr, 1);
+    auto report = factoryReport();
+    report[(size_t) c.byte] &= (juce::uint8) ~c.mask;
+    send (report); // kept as the unit's own
+    now += 10;
+    const auto push = send (report);
+    ASSERT_TRUE (push.isSetCommand());
+    EXPECT_EQ (push.bytes[(size_t) c.byte] & c.mask, 0);
+    report = push.bytes;
+    report[0] = 0;
+
+    setFlag (right.registry, true);
+    header.setChannelBridge (&ch2, 1);
+    now += 10;
+    const auto joined = send (report);
+    ASSERT_TRUE (joined.isSetCommand());
+    ASSERT_NE (joined.bytes[(size_t) c.byte] & c.mask, 0) << "the joining half sends its own";
+    report = joined.bytes;
+    report[0] = 0;
+
+    // Three echo time-outs of reports showing what the unit was last sent: both instances
+    // end with the joining half's flag, and neither sends the flag again.
+    for (int i = 0; i < 300; ++i)
+    {
+        now += 10;
+        const auto a = send (report);
+
+        if (a.isSetCommand())
+        {
+            ADD_FAILURE() << "report " << i << " answered with the flag " << (a.bytes[(size_t) c.byte] & c.mask);
+            report = a.bytes;
+            report[0] = 0;
+        }
+
+        if (i % 10 == 0)
+            testing::pumpMessages (2);
+    }
+
+    testing::pumpMessages (2);
+    EXPECT_NE (report[(size_t) c.byte] & c.mask, 0) << "the unit";
+    EXPECT_TRUE (flagOf (left.registry)) << "the CH1 instance";
+    EXPECT_TRUE (flagOf (right.registry)) << "the CH2 instance";
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Flags, SharedFlagSet,
     ::testing::Values (SharedFlagCase { "SelectedChannelByTheFirstHalf", selectedChannel, false, flagsByte, 0x01, false },
@@ -357,3 +413,11 @@ INSTANTIATE_TEST_SUITE_P (
                        SharedFlagCase { "ValveEngageByBoth", valveEngage, true, 25, 0x10, true }),
     [] (const ::testing::TestParamInfo<SharedFlagCase>& info)
     { return std::string (info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (
+    Flags, SharedFlagJoin,
+    ::testing::Values (SharedFlagCase { "SelectedChannel", selectedChannel, false, flagsByte, 0x01, false },
+                       SharedFlagCase { "QuantizeKnobs", quantizeKnobs, false, flagsByte, 0x04, false },
+                       SharedFlagCase { "ValveEngage", valveEngage, true, 25, 0x10, false }),
+    [] (const ::testing::TestParamInfo<SharedFlagCase>& param)
+    { return std::string (param.param.name); });
