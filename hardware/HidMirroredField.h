@@ -21,14 +21,6 @@ public:
         echoed // the unit took the value sent: stop the echo time-out
     };
 
-    /** What an echo time-out found. */
-    enum class Timeout
-    {
-        settled, // nothing pending any more: stop the time-out
-        waiting, // a newer value is flagged and goes out with the next answer
-        resend // the pending value is flagged again
-    };
-
     /** Any thread: raw goes into the next answer. */
     void flag (int raw) noexcept
     {
@@ -157,13 +149,14 @@ public:
             sendFlag.store (true);
     }
 
-    /** Message thread, when the echo time-out fires. */
-    Timeout echoTimedOut() noexcept
+    /** Message thread, when the echo time-out fires: the pending value is flagged again, unless
+        it has settled or a newer one is flagged already. */
+    void echoTimedOut() noexcept
     {
         auto pending = pendingRaw.load();
 
         if (pending == none)
-            return Timeout::settled;
+            return;
 
         // The unit already showed this value before it was sent, so its echo passed as "no
         // change". Only the pending value is settled: a newer change flagged meanwhile must
@@ -171,15 +164,14 @@ public:
         if (pending == lastHardwareRaw.load())
         {
             pendingRaw.compare_exchange_strong (pending, none);
-            return Timeout::settled;
+            return;
         }
 
         if (sendFlag.load())
-            return Timeout::waiting;
+            return;
 
         rawToSend.store (pending);
         sendFlag.store (true);
-        return Timeout::resend;
     }
 
     int getReceivedRaw() const noexcept { return receivedRaw.load(); }

@@ -9,41 +9,6 @@ namespace
 constexpr int fieldIds[] = { engageCh1, loBoostCh1, loCutCh1, loHzCh1, hiBoostCurveCh1,
                              hiBoostCh1, hiBoostKHzCh1, hiCutCh1, hiCutKHzCh1, gainCh1 };
 
-/** The raw field of a CH1 id, in CH1's bytes or, 14 bytes later, CH2's. */
-int readHalfField (const juce::uint8* p, int id, int channel)
-{
-    const auto o = channel * UnitReport::ch2Offset;
-
-    switch (id)
-    {
-        case engageCh1:
-            return p[UnitReport::switchesByte + o] & 0x20;
-        case loBoostCh1:
-            return p[UnitReport::loBoostByte + o];
-        case loCutCh1:
-            return p[UnitReport::loCutByte + o];
-        case loHzCh1:
-            return p[UnitReport::frequenciesByte + o] & 0x03;
-        case hiBoostCurveCh1:
-            return p[UnitReport::hiBoostCurveByte + o];
-        case hiBoostCh1:
-            return p[UnitReport::hiBoostByte + o];
-        case hiBoostKHzCh1:
-            return p[UnitReport::frequenciesByte + o] & 0xF0;
-        case hiCutCh1:
-            return p[UnitReport::hiCutByte + o];
-        case hiCutKHzCh1:
-            return p[UnitReport::switchesByte + o] & 0x03;
-        case gainCh1:
-            return p[UnitReport::gainByte + o];
-        default:
-            break;
-    }
-
-    jassertfalse;
-    return -1;
-}
-
 // An id with no field of its own: converts to -1 and writes nothing, but still makes the
 // bridge answer when it changes.
 constexpr int noField = -1;
@@ -146,7 +111,7 @@ void ORNqHidBridgeChannel::applyInputReport (const juce::uint8* payload)
     parameters[(size_t) valveEngage]->setRawFromHardware (payload[UnitReport::switchesByte] & 0x10);
 
     for (auto id : fieldIds)
-        parameters[(size_t) id]->setRawFromHardware (readHalfField (payload, id, channel));
+        parameters[(size_t) id]->setRawFromHardware (readChannelField (payload, id, channel));
 
     const auto o = channel * 2;
     inLevelSetter->setValue ((double) UnitReport::readLevel (payload, UnitReport::inputLevelLeftByte + o));

@@ -9,42 +9,6 @@ namespace
 constexpr int levelIds[] = { hardwareInLevelL, hardwareInLevelR, hardwareOutLevelL, hardwareOutLevelR };
 constexpr int levelBytes[] = { UnitReport::inputLevelLeftByte, UnitReport::inputLevelRightByte,
                                UnitReport::outputLevelLeftByte, UnitReport::outputLevelRightByte };
-
-/** The raw field of a CH1 automatable id in a report; add one to the id for its CH2 partner. */
-int readChannelField (const juce::uint8* p, int id)
-{
-    const auto channel = id & 1;
-    const auto o = channel * UnitReport::ch2Offset;
-
-    switch (id - channel)
-    {
-        case engageCh1:
-            return p[UnitReport::switchesByte + o] & 0x20;
-        case loBoostCh1:
-            return p[UnitReport::loBoostByte + o];
-        case loCutCh1:
-            return p[UnitReport::loCutByte + o];
-        case loHzCh1:
-            return p[UnitReport::frequenciesByte + o] & 0x03;
-        case hiBoostCurveCh1:
-            return p[UnitReport::hiBoostCurveByte + o];
-        case hiBoostCh1:
-            return p[UnitReport::hiBoostByte + o];
-        case hiBoostKHzCh1:
-            return p[UnitReport::frequenciesByte + o] & 0xF0;
-        case hiCutCh1:
-            return p[UnitReport::hiCutByte + o];
-        case hiCutKHzCh1:
-            return p[UnitReport::switchesByte + o] & 0x03;
-        case gainCh1:
-            return p[UnitReport::gainByte + o];
-        default:
-            break;
-    }
-
-    jassertfalse;
-    return -1;
-}
 } // namespace
 
 ORNqHidBridgeStereo::ORNqHidBridgeStereo (ORNqProcessorServices* p, WfParamsManager& r, HidClock c)
@@ -276,8 +240,8 @@ void ORNqHidBridgeStereo::applyInputReport (const juce::uint8* payload)
     for (size_t pair = 0; pair < linkers.size(); ++pair)
     {
         const auto leftId = (int) pair * 2;
-        linkers[pair]->setRawFromHardware (leftId, readChannelField (payload, leftId));
-        linkers[pair]->setRawFromHardware (leftId + 1, readChannelField (payload, leftId + 1));
+        linkers[pair]->setRawFromHardware (leftId, readChannelField (payload, leftId, 0));
+        linkers[pair]->setRawFromHardware (leftId + 1, readChannelField (payload, leftId, 1));
     }
 
     // The link after the channels: the plug-in takes the link with the channels it links.

@@ -118,6 +118,40 @@ void UnitReport::makeKeepAlive (juce::uint8* payload) noexcept
 }
 
 //==============================================================================
+int readChannelField (const juce::uint8* p, int id, int channel)
+{
+    const auto o = channel * UnitReport::ch2Offset;
+
+    switch (id)
+    {
+        case engageCh1:
+            return p[UnitReport::switchesByte + o] & 0x20;
+        case loBoostCh1:
+            return p[UnitReport::loBoostByte + o];
+        case loCutCh1:
+            return p[UnitReport::loCutByte + o];
+        case loHzCh1:
+            return p[UnitReport::frequenciesByte + o] & 0x03;
+        case hiBoostCurveCh1:
+            return p[UnitReport::hiBoostCurveByte + o];
+        case hiBoostCh1:
+            return p[UnitReport::hiBoostByte + o];
+        case hiBoostKHzCh1:
+            return p[UnitReport::frequenciesByte + o] & 0xF0;
+        case hiCutCh1:
+            return p[UnitReport::hiCutByte + o];
+        case hiCutKHzCh1:
+            return p[UnitReport::switchesByte + o] & 0x03;
+        case gainCh1:
+            return p[UnitReport::gainByte + o];
+        default:
+            break;
+    }
+
+    jassertfalse;
+    return -1;
+}
+
 UnitFieldFromRaw makeFromRawConverter (int id)
 {
     switch (id)

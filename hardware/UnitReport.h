@@ -70,6 +70,11 @@ UnitFieldFromRaw makeFromRawConverter (int automatableId);
 UnitFieldToRaw makeToRawConverter (int automatableId);
 UnitFieldWriter makeReportFieldWriter (int automatableId);
 
+/** The raw field (masked, not shifted) of a CH1 automatable id with a field of its own, in
+    CH1's bytes (channel 0) or, ch2Offset bytes later, CH2's (channel 1). Any other id is a
+    mistake: it asserts and gives -1. */
+int readChannelField (const juce::uint8* payload, int ch1Id, int channel);
+
 /** The same for the non-automatable QUANTIZE KNOBS and SELECTED CHANNEL; any other id gives the
     double -1.0, the raw -1 and a writer that writes nothing. */
 UnitFlagFromRaw makeNonAutomatableFromRaw (int nonAutomatableId);
