@@ -84,6 +84,12 @@ public:
                              bool withHostChanges) const;
     static juce::ValueTree writeStateTree (const SavedState& state);
 
+    /** Any thread, as a state arrives from the host: the host's changes still on their way,
+        which are older than it, as a state to apply before it (over what is applied and what
+        waits), or nothing when there are none. They no longer go to the registry by themselves. */
+    std::optional<PluginStateTree::Contents> takeHostChangesOnTheirWay (const PluginStateTree::Contents* applying,
+                                                                        const PluginStateTree::Contents* waiting);
+
     /** Any thread: whether the message thread still has something of the host's to take: a
         host change, a step the host is still to be told, or a snapshot recall. */
     bool hasWorkOnItsWay() const;

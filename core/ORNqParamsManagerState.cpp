@@ -49,6 +49,49 @@ std::vector<ORNqParamsManager::HostChange> ORNqParamsManager::getHostChangesOnTh
     return changes;
 }
 
+std::optional<PluginStateTree::Contents> ORNqParamsManager::takeHostChangesOnTheirWay (const PluginStateTree::Contents* applying,
+                                                                                   const PluginStateTree::Contents* waiting)
+{
+    std::vector<HostChange> changes;
+
+    for (int id = 0; id < numAutomatableParams; ++id)
+    {
+        if (auto* parameter = hostParameters[(size_t) id])
+        {
+            const auto order = parameter->getHostChangeOrder();
+
+            if (const auto value = parameter->takeHostChangeOnItsWay())
+                changes.push_back ({ id, *value, order });
+        }
+    }
+
+    if (changes.empty())
+        return {};
+
+    std::sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b)
+               { return a.order < b.order; });
+
+    // As the registry would have taken them: each in the row in use then, a snapshot chosen
+    // among them selecting the row the later ones land in and the one the plug-in applies.
+    auto row = captureState (applying, waiting, false).rows.current;
+    PluginStateTree::Contents contents;
+
+    for (const auto& change : changes)
+    {
+        if (change.id == snapshot)
+        {
+            row = toRow (change.value);
+            contents.setRowValue (0, (size_t) snapshot, (float) row);
+        }
+        else
+        {
+            contents.setRowValue ((size_t) row, (size_t) change.id, change.value);
+        }
+    }
+
+    return contents;
+}
+
 bool ORNqParamsManager::hasWorkOnItsWay() const
 {
     for (auto* parameter : hostParameters)

@@ -13,6 +13,18 @@ void forEachHostParameter (ORNqParamsManager& params, Function&& function)
         if (auto* parameter = params.getDawParameter (id))
             function (*parameter);
 }
+
+// Every instance of the module shares one message thread: once a save has found it too busy,
+// the next saves (a host saving a project of many instances) do not wait for it again until it
+// has caught up with what that save posted.
+std::atomic<bool> messageThreadBehind { false };
+
+void noteMessageThreadBehind()
+{
+    if (! messageThreadBehind.exchange (true))
+        juce::MessageManager::callAsync ([]
+                                         { messageThreadBehind = false; });
+}
 } // namespace
 
 PluginStateHandOver::PluginStateHandOver (ORNqParamsManager& p) : params (p) {}
@@ -29,10 +41,15 @@ bool PluginStateHandOver::isOnMessageThread()
     return mm == nullptr || mm->isThisTheMessageThread();
 }
 
-void PluginStateHandOver::noteStateCall()
+void PluginStateHandOver::noteStateCall (bool starting)
 {
-    forEachHostParameter (params, [] (WfDawParameter& p)
-                          { p.noteStateCallStarted(); });
+    forEachHostParameter (params, [starting] (WfDawParameter& p)
+                          {
+                              if (starting)
+                                  p.noteStateCallStarted();
+                              else
+                                  p.noteStateCallEnded();
+                          });
 }
 
 void PluginStateHandOver::setState (const void* data, int size)
@@ -41,25 +58,46 @@ void PluginStateHandOver::setState (const void* data, int size)
         return;
 
     // Before anything else: what the plug-in reports from now on may never reach the host.
-    noteStateCall();
+    noteStateCall (true);
+
+    const struct Leaving
+    {
+        ~Leaving() { handOver.noteStateCall (false); }
+        PluginStateHandOver& handOver;
+    } leaving { *this };
+
+    if (setStateHook != nullptr)
+        setStateHook (SetStep::entered);
 
     // Read and checked in full before any of it is applied: bytes that would change nothing
     // never stand in for the current state, and a state cannot fail half way through reading.
     auto contents = PluginStateTree::readContents (PluginStateTree::read (data, (size_t) size), false);
 
-    if (!contents.has_value())
+    if (! contents.has_value())
         return;
 
     if (isOnMessageThread())
     {
-        // Earlier states first: they were set before this one.
+        // Earlier states first, then the host's changes made before this one: the state keeps
+        // what it does not set, and what it sets wins over them.
         applyPendingStates();
+        params.settleOnMessageThread();
         applySafely (*contents);
         return;
     }
 
     {
         const std::lock_guard<std::mutex> guard (pendingLock);
+
+        // The host's changes still on their way are older than the state: they are applied
+        // before it, so that it keeps those it does not set.
+        if (auto changes = params.takeHostChangesOnTheirWay (applying.get(), waiting.get()))
+        {
+            if (waiting != nullptr)
+                waiting->foldIn (*changes);
+            else
+                waiting = std::make_unique<PluginStateTree::Contents> (std::move (*changes));
+        }
 
         // One state waits at most: a newer one is folded into it, which has the effect of
         // applying both in order (rows and settings the newer one lacks stay the older one's).
@@ -71,6 +109,9 @@ void PluginStateHandOver::setState (const void* data, int size)
         showWaitingStateAhead();
     }
 
+    if (setStateHook != nullptr)
+        setStateHook (SetStep::shown);
+
     triggerAsyncUpdate();
 }
 
@@ -78,8 +119,7 @@ void PluginStateHandOver::showWaitingStateAhead()
 {
     // A host reads its parameters back as soon as its call returns: they show the waiting
     // values at once, and the registry follows when the message thread applies the state.
-    // Until then nothing older than this state replaces them, the host's changes still on
-    // their way included.
+    // Until then nothing older than this state replaces them.
     const auto shown = params.captureState (applying.get(), waiting.get(), false).rows;
 
     for (int id = 0; id < numAutomatableParams; ++id)
@@ -87,68 +127,23 @@ void PluginStateHandOver::showWaitingStateAhead()
             parameter->showValueAhead (id == snapshot ? (float) shown.current : shown.values[(size_t) shown.current][(size_t) id]);
 }
 
-bool PluginStateHandOver::showSavedRowAhead (const ORNqParamsManager::StateRows& saved)
-{
-    const auto row = (size_t) saved.current;
-    std::vector<WfDawParameter*> behind;
-
-    for (int id = 0; id < numAutomatableParams; ++id)
-        if (auto* parameter = params.getDawParameter (id))
-            if (!parameter->reads (id == snapshot ? (float) saved.current : saved.values[row][(size_t) id]))
-                behind.push_back (parameter);
-
-    if (behind.empty())
-        return false;
-
-    // The rows as saved (the host's changes on their way land in the rows in use when each
-    // was made) and the number of the one in use wait to be applied like a state of the host's:
-    // the message thread, once it gets there, ends where it was heading anyway.
-    PluginStateTree::Contents contents;
-
-    for (size_t r = 0; r < saved.values.size(); ++r)
-        for (size_t id = 0; id < (size_t) numAutomatableParams; ++id)
-            if ((int) id != snapshot)
-                contents.setRowValue (r, id, saved.values[r][id]);
-
-    contents.setRowValue (0, (size_t) snapshot, (float) saved.current);
-
-    if (waiting != nullptr)
-        waiting->foldIn (contents);
-    else
-        waiting = std::make_unique<PluginStateTree::Contents> (std::move (contents));
-
-    showWaitingStateAhead();
-
-    // Unlike after a load, nothing of the host's own brings its copies up to date: the
-    // values the host did not read yet are reported to it.
-    for (auto* parameter : behind)
-        parameter->reportShownValue();
-
-    return true;
-}
-
 void PluginStateHandOver::getState (juce::MemoryBlock& destination)
 {
-    noteStateCall();
+    noteStateCall (true);
 
-    if (isOnMessageThread())
+    const struct Leaving
     {
-        applyPendingStates();
+        ~Leaving() { handOver.noteStateCall (false); }
+        PluginStateHandOver& handOver;
+    } leaving { *this };
 
-        // What the host has handed over is taken now rather than a turn later: the host reads
-        // its parameters right after the save, and they must agree with it. (A listener that
-        // asks while a state is being applied gets the state as it stands.)
-        if (!applyingNow)
-            params.settleOnMessageThread();
-
-        write (ORNqParamsManager::writeStateTree (params.captureState (nullptr, nullptr, true)), destination);
-        return;
-    }
-
-    const auto caughtUp = waitForMessageThread();
+    // Nothing is applied, shown or reported here: the save is worked out from what is held and
+    // what is on its way, and the message thread takes that in its own time. Off it, it is
+    // first given the chance to, so that the host's copies catch up with the save too.
+    if (! isOnMessageThread())
+        waitForMessageThread();
 
     ORNqParamsManager::SavedState state;
-    bool shownAhead = false;
 
     {
         // With the lock: the hold on the host's later changes ends under it, once the message
@@ -156,50 +151,52 @@ void PluginStateHandOver::getState (juce::MemoryBlock& destination)
         // still count here.
         const std::lock_guard<std::mutex> guard (pendingLock);
         state = params.captureState (applying.get(), waiting.get(), true);
-
-        // A busy message thread has not caught up within the settle time: what it still has to
-        // do (the recall of a row the host chose, say) is in the save, but not yet in what the
-        // host reads. From now on the host reads what it saved, as after a load of it.
-        if (!caughtUp)
-            shownAhead = showSavedRowAhead (state.rows);
     }
-
-    if (shownAhead)
-        triggerAsyncUpdate();
 
     write (ORNqParamsManager::writeStateTree (state), destination);
 }
 
 bool PluginStateHandOver::waitForMessageThread()
 {
-    // The save holds what the plug-in will hold either way; this lets the host's copies catch
-    // up with it too. Each round lets the message thread take what was posted before it, which
-    // may post more (a snapshot chosen by the host schedules its recall).
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, settleTimeMs.load());
+    // Each round lets the message thread take what was posted before it, which may post more
+    // (a snapshot chosen by the host schedules its recall).
+    const auto caughtUp = [this]
+    { return getNumWaitingStates() == 0 && ! params.hasWorkOnItsWay(); };
+
+    if (caughtUp())
+        return true;
+
+    const auto settleTime = juce::jmax (0, settleTimeMs.load());
+
+    if (settleTime == 0 || messageThreadBehind.load())
+        return false;
+
+    ++savesThatWaited;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) settleTime;
 
     for (int round = 0; round < 4; ++round)
     {
-        const auto statesWaiting = getNumWaitingStates() > 0;
-
-        if (!statesWaiting && !params.hasWorkOnItsWay())
-            return true;
-
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if ((int) (deadline - now) <= 0)
-            return false;
-
+        const auto left = (int) (deadline - juce::Time::getMillisecondCounter());
         auto taken = std::make_shared<juce::WaitableEvent>();
 
-        if (!juce::MessageManager::callAsync ([taken]
-                                              { taken->signal(); }))
+        if (left <= 0 || ! juce::MessageManager::callAsync ([taken]
+                                                            { taken->signal(); }))
+        {
+            noteMessageThreadBehind();
             return false;
+        }
 
-        if (!taken->wait ((double) (int) (deadline - now)))
+        if (! taken->wait ((double) left))
+        {
+            noteMessageThreadBehind();
             return false;
+        }
+
+        if (caughtUp())
+            return true;
     }
 
-    return getNumWaitingStates() == 0 && !params.hasWorkOnItsWay();
+    return caughtUp();
 }
 
 void PluginStateHandOver::write (const juce::ValueTree& state, juce::MemoryBlock& destination)
@@ -209,16 +206,18 @@ void PluginStateHandOver::write (const juce::ValueTree& state, juce::MemoryBlock
     state.writeToStream (out);
 }
 
-void PluginStateHandOver::applySafely (const PluginStateTree::Contents& contents)
+bool PluginStateHandOver::applySafely (const PluginStateTree::Contents& contents)
 {
     // Nothing may be thrown into the host, and a state that fails while it is applied (a
     // listener that throws) is not tried again: what it applied until then stays.
     try
     {
         params.applyState (contents);
+        return true;
     }
     catch (...)
     {
+        return false;
     }
 }
 
@@ -230,6 +229,7 @@ void PluginStateHandOver::applyPendingStates()
         return;
 
     const juce::ScopedValueSetter<bool> applyingWhileHere (applyingNow, true);
+    bool failed = false;
 
     for (;;)
     {
@@ -237,12 +237,12 @@ void PluginStateHandOver::applyPendingStates()
             const std::lock_guard<std::mutex> guard (pendingLock);
 
             if (waiting == nullptr)
-                return;
+                break;
 
             applying = std::move (waiting);
         }
 
-        applySafely (*applying);
+        failed = ! applySafely (*applying) || failed;
 
         // Counted for a save until applied, so that a save on another thread never sees neither
         // the state nor its result. The newest state's values are what the host reads from then
@@ -255,6 +255,13 @@ void PluginStateHandOver::applyPendingStates()
             forEachHostParameter (params, [] (WfDawParameter& p)
                                   { p.finishStateLoad(); });
     }
+
+    // A state that failed half way left values the host was shown but the plug-in never took:
+    // the host reads what the plug-in holds instead.
+    if (failed)
+        for (int id = 0; id < numAutomatableParams; ++id)
+            if (auto* parameter = params.getDawParameter (id))
+                parameter->showHeldValue (params.getAutomatableValue (id));
 }
 
 int PluginStateHandOver::getNumWaitingStates() const

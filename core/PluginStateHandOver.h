@@ -7,14 +7,16 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 /** Brings the host's state calls onto the message thread, where the registry and every
     listener of it (the editor's controls among them) live. A state set on another thread is
     read and checked there, then waits here until the message thread applies it; states that
-    arrive meanwhile are folded into the one waiting. A state asked for at any moment, on any
-    thread, holds what the plug-in holds once everything handed to it has been applied. */
+    arrive meanwhile are folded into the one waiting, and so are the host's changes still on
+    their way when one arrives. A state asked for at any moment, on any thread, holds what the
+    plug-in holds once everything handed to it has been applied, and changes nothing. */
 class PluginStateHandOver : private juce::AsyncUpdater
 {
 public:
@@ -27,11 +29,12 @@ public:
     /** Any thread. Replaces the block's contents with the state the plug-in holds once what it
         has been handed is applied. Off the message thread it first lets the message thread take
         what is on its way (for at most the settle time), so that what the host reads right
-        after the save agrees with it. */
+        after the save agrees with it; while the message thread has not taken what an earlier
+        save waited for, no save waits for it. */
     void getState (juce::MemoryBlock& destination);
 
     /** Message thread: applies the states still waiting. A state that fails while it is
-        applied is dropped, and keeps what it applied until then. */
+        applied is dropped, and keeps what it applied until then, which the host then reads. */
     void applyPendingStates();
 
     /** Any thread: how many of the host's states wait for the message thread, the one it is
@@ -41,12 +44,25 @@ public:
     /** How long a save off the message thread waits for it at most (ms); 0 never waits. */
     void setSettleTime (int milliseconds) noexcept { settleTimeMs = milliseconds; }
 
+    /** How many saves have waited for the message thread (for tests). */
+    int getNumSavesThatWaited() const noexcept { return savesThatWaited.load(); }
+
+    /** For tests: called on the calling thread as a set state is entered and once its values
+        are shown, so that a test can make other threads act at those moments. */
+    enum class SetStep
+    {
+        entered,
+        shown
+    };
+
+    void setSetStateHook (std::function<void (SetStep)> hook) { setStateHook = std::move (hook); }
+
     static constexpr int defaultSettleTimeMs = 500;
 
 private:
     void handleAsyncUpdate() override;
     static bool isOnMessageThread();
-    void applySafely (const PluginStateTree::Contents& contents);
+    bool applySafely (const PluginStateTree::Contents& contents);
 
     /** True once nothing is left on its way to the message thread. */
     bool waitForMessageThread();
@@ -54,11 +70,7 @@ private:
     /** With the pending lock: the host reads the waiting state's values from now on. */
     void showWaitingStateAhead();
 
-    /** With the pending lock: where the host does not read the row a save holds yet, that row
-        waits to be applied like a state, and the host reads it from now on. */
-    bool showSavedRowAhead (const ORNqParamsManager::StateRows& saved);
-
-    void noteStateCall();
+    void noteStateCall (bool starting);
     static void write (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
     ORNqParamsManager& params;
@@ -69,6 +81,8 @@ private:
     std::unique_ptr<PluginStateTree::Contents> applying, waiting;
     bool applyingNow = false; // message thread only
     std::atomic<int> settleTimeMs { defaultSettleTimeMs };
+    std::atomic<int> savesThatWaited { 0 };
+    std::function<void (SetStep)> setStateHook;
 
     JUCE_DECLARE_NON_COPYABLE (PluginStateHandOver)
 };

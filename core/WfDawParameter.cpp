@@ -19,16 +19,8 @@ WfDawParameter::WfDawParameter (WfParamsManager* r, int i, const juce::String& n
                                 juce::NormalisableRange<double> rg, float def, const juce::String& l)
     : registry (r), id (i), range (std::move (rg)), value (0.0f), defaultValue (normalise (def)), label (l)
 {
-    clock = []
-    { return juce::Time::getMillisecondCounter(); };
     value.store (defaultValue);
     setName (n);
-}
-
-void WfDawParameter::setClock (std::function<juce::uint32()> newClock)
-{
-    if (newClock != nullptr)
-        clock = std::move (newClock);
 }
 
 WfDawParameter::~WfDawParameter()
@@ -57,59 +49,132 @@ void WfDawParameter::setName (const juce::String& newName)
     name.store (names.add (new juce::String (newName)));
 }
 
+std::optional<float> WfDawParameter::takeHostChangeOnItsWay()
+{
+    // Its update would hand it to the registry after the state, over the state's value.
+    cancelPendingUpdate();
+
+    const juce::SpinLock::ScopedLockType lock (holdLock);
+    const auto made = hostChangesMade.load();
+
+    if (hostChangesSettled.load() >= made)
+        return {};
+
+    const auto plain = toPlainValue (value.load());
+    hostChangesSettled = made;
+    return plain;
+}
+
 void WfDawParameter::showValueAhead (float plainValue)
 {
     const auto n = normalise (plainValue);
 
-    // Host changes made before the state was set are older than it: the load sets the value.
-    cancelPendingUpdate();
-
     const juce::SpinLock::ScopedLockType lock (holdLock);
-    hostChangesSettled = hostChangesMade.load();
     holdingShownValue = true;
     ++showsMade;
-    value.store (n);
 
-    // The host reads the state's value from now on: a step owed to it is old news.
-    hostToBeToldAgain = false;
+    // A host change made since the take is newer than the state: the host keeps reading it, and
+    // it follows the load.
+    if (hostChangesSettled.load() >= hostChangesMade.load())
+    {
+        value.store (n);
 
-    // What the host was told just before the state may still come back to this object as if it
-    // were the host's own change (see setValue); unless it is the state's value anyway.
-    const auto& before = std::exchange (stateCallStarted, false) ? reportedAtStateCall : reported;
-    const auto now = clock();
+        // The host reads the state's value from now on: a step owed to it is old news.
+        hostToBeToldAgain = false;
+    }
 
-    for (size_t i = 0; i < echoCandidates.size(); ++i)
-        echoCandidates[i] = before[i].value != n && now - before[i].time < echoWindowMs ? before[i].value : noValue;
+    // What the host may still hand back: the report on its way, and those that reached it since
+    // before its previous state call (it hands its copy over before each one, so older ones
+    // have been handed over already). One that is the value the host now reads changes nothing.
+    const auto shown = value.load();
+    std::array<float, 3> candidates { reportOnItsWay, noValue, noValue };
 
-    echoCandidatesArmed = now;
+    for (size_t i = 0; i < reported.size(); ++i)
+        if (reported[i].stateCall + 1 >= stateCalls)
+            candidates[i + 1] = reported[i].value;
+
+    bool armed = false;
+
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        const auto candidate = candidates[i] != shown ? candidates[i] : noValue;
+        echoCandidates[i] = candidate;
+        armed = armed || candidate != noValue;
+    }
+
+    candidatesArmed = armed ? showsMade.load() : 0;
 }
 
-void WfDawParameter::reportShownValue()
+void WfDawParameter::clearEchoCandidates() noexcept
 {
-    hostToBeToldAgain = true;
-    triggerAsyncUpdate();
+    for (auto& candidate : echoCandidates)
+        candidate = noValue;
+
+    candidatesArmed = 0;
 }
 
 void WfDawParameter::noteStateCallStarted()
 {
+    // The host has handed its copy over just before this call: what it had not handed back by
+    // now, it never will.
     const juce::SpinLock::ScopedLockType lock (holdLock);
-    reportedAtStateCall = reported;
-    stateCallStarted = true;
-
-    // The host has synchronised its copy before this call: what it had not handed back by now,
-    // it never will.
-    for (auto& candidate : echoCandidates)
-        candidate = noValue;
+    ++stateCalls;
+    stateCallOpen = true;
+    clearEchoCandidates();
 }
 
-void WfDawParameter::noteReport (float n) noexcept
+void WfDawParameter::noteStateCallEnded()
 {
-    const Report report { n, clock() };
+    {
+        const juce::SpinLock::ScopedLockType lock (holdLock);
+        stateCallOpen = false;
+
+        if (candidatesArmed == 0)
+            return;
+
+        // Told from inside its call, the host would drop it: the message thread tells it once
+        // the call is over.
+        hostToBeToldAgain = true;
+    }
+
+    triggerAsyncUpdate();
+}
+
+uint64_t WfDawParameter::startReport (float n) noexcept
+{
+    reportOnItsWay = n;
+
+    // Once through, this replaces the host's copy of what it may hand back; started while the
+    // host is still inside its call, the host may drop it.
+    return stateCallOpen ? 0 : candidatesArmed;
+}
+
+void WfDawParameter::sendReport (float n, uint64_t closes)
+{
+    if (beforeReport != nullptr)
+        beforeReport (n);
+
+    auto* const thread = juce::Thread::getCurrentThreadId();
+    const auto outerThread = reportingThread.exchange (thread);
+    const auto outerValue = reportingValue.exchange (n);
+
+    // What setValueNotifyingHost does once value holds n; its setValue is left out, since a
+    // state shown in between would make it look like a change from the host.
+    sendValueChangedMessageToListeners (n);
+
+    reportingValue = outerValue;
+    reportingThread = outerThread;
+
+    const juce::SpinLock::ScopedLockType lock (holdLock);
 
     if (n != reported[0].value)
-        reported = { report, reported[0] };
-    else
-        reported[0] = report;
+        reported[1] = reported[0];
+
+    reported[0] = { n, stateCalls };
+    reportOnItsWay = noValue;
+
+    if (closes != 0 && closes == candidatesArmed)
+        clearEchoCandidates();
 }
 
 void WfDawParameter::finishStateLoad()
@@ -122,6 +187,24 @@ void WfDawParameter::finishStateLoad()
     // The host's own change since the show goes to the registry after the load.
     if (hostChangesSettled.load() < hostChangesMade.load())
         triggerAsyncUpdate();
+}
+
+void WfDawParameter::showHeldValue (float plainValue)
+{
+    const auto n = normalise (plainValue);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (holdLock);
+
+        // A state shown meanwhile, or a host change on its way to the registry, is what the host
+        // is to read.
+        if (holdingShownValue.load() || hostChangesSettled.load() < hostChangesMade.load() || value.load() == n)
+            return;
+
+        value.store (n);
+    }
+
+    tellHost();
 }
 
 std::optional<float> WfDawParameter::getHostChangeOnItsWay() const
@@ -152,19 +235,27 @@ float WfDawParameter::toPlainValue (float keptValue) const
 
 void WfDawParameter::setValue (float newValue)
 {
-    // JUCE's VST3 host keeps a value the plug-in reports off the host's message thread (every
-    // report, on Linux, where the plug-in runs its own) and sends it back to the plug-in when it
-    // next synchronises its copies, as the host's own. The first host change after a state was
-    // shown that hands back the value reported just before it, while the host may still do so,
-    // is that echo: older than the state, so it is dropped, and the host, whose copy it has just
-    // replaced, is told the state's value again. Anything else, the same value later included,
-    // is the host's.
+    // JUCE's VST3 wrapper hands a report back from inside it when the value held here differs
+    // by then (a state was shown meanwhile): the report is older than what is held.
+    if (reportingThread.load() == juce::Thread::getCurrentThreadId() && newValue == reportingValue.load())
+    {
+        handedBack = true;
+        return;
+    }
+
+    // JUCE's VST3 host keeps its copy of a report made off its message thread (every report, on
+    // Linux, where the plug-in runs its own) and hands it back to the plug-in when it next
+    // hands its copies over, as the host's own change. After a state was shown, the first host
+    // change that hands back a report the host may still hold is that echo: older than the
+    // state, so it is dropped, and the host, whose copy it has just replaced, is told the
+    // state's value again. Anything else is the host's, and the host's copy of older reports is
+    // gone with it.
     bool isEcho = false;
 
     for (auto& candidate : echoCandidates)
         isEcho = candidate.exchange (noValue) == newValue || isEcho;
 
-    if (isEcho && newValue != value.load() && clock() - echoCandidatesArmed.load() < echoWindowMs)
+    if (isEcho && newValue != value.load())
     {
         hostToBeToldAgain = true;
         triggerAsyncUpdate();
@@ -237,7 +328,7 @@ void WfDawParameter::tellHost()
 {
     for (;;)
     {
-        uint64_t shows = 0;
+        uint64_t shows = 0, closes = 0;
         float n = 0.0f;
 
         {
@@ -246,13 +337,14 @@ void WfDawParameter::tellHost()
             const juce::SpinLock::ScopedLockType lock (holdLock);
             shows = showsMade.load();
             n = value.load();
-            noteReport (n);
+            closes = startReport (n);
         }
 
-        sendValueChangedMessageToListeners (n);
+        sendReport (n, closes);
 
-        // A state shown while the host was being told: its value is the host's last word.
-        if (showsMade.load() == shows)
+        // A state shown while the host was being told, or a value set here meanwhile, is the
+        // host's last word.
+        if (showsMade.load() == shows && ! handedBack.exchange (false))
             return;
     }
 }
@@ -260,7 +352,7 @@ void WfDawParameter::tellHost()
 void WfDawParameter::automatableParamChanged (int, float plainValue)
 {
     const auto n = normalise (plainValue);
-    uint64_t shows = 0;
+    uint64_t shows = 0, closes = 0;
 
     {
         // News older than a state shown ahead would replace a newer value the host already
@@ -273,14 +365,12 @@ void WfDawParameter::automatableParamChanged (int, float plainValue)
 
         shows = showsMade.load();
         value.store (n);
-        noteReport (n);
+        closes = startReport (n);
     }
 
-    // What setValueNotifyingHost does once value holds n; its setValue is left out, since a
-    // state shown in between would make it look like a change from the host.
-    sendValueChangedMessageToListeners (n);
+    sendReport (n, closes);
 
-    if (showsMade.load() != shows)
+    if (showsMade.load() != shows || handedBack.exchange (false))
         tellHost();
 }
 

@@ -24,29 +24,34 @@ public:
     /** Any thread: swaps in the host's name without a lock. */
     void setName (const juce::String& newName);
 
+    /** Any thread, as the host hands over a state: the host's change still on its way to the
+        registry (its plain value), which is older than the state and goes with it, or nothing.
+        From now on it no longer goes to the registry by itself. */
+    std::optional<float> takeHostChangeOnItsWay();
+
     /** Any thread: the value the host reads from now on, ahead of the registry, which a state
         load will set on the message thread. Until finishStateLoad, the registry's news of this
         id (older than the load, or the load's own, which the host already reads) no longer
-        reach the host, and host changes still on their way to the registry are dropped; a host
-        change made after this call wins over the load, unless it only hands back what this
-        object reported to the host just before the call (see setValue). */
+        reach the host; a host change made after the take wins over the load, unless it only
+        hands back what this object reported to the host before the load (see setValue). */
     void showValueAhead (float plainValue);
 
-    /** Any thread, after a show the host did not ask for with a state of its own: a host that
-        keeps a copy of the value (JUCE's VST3 host) is told the shown value when the message
-        thread next runs, since the registry's news of it stay here until then. */
-    void reportShownValue();
-
-    /** Any thread, as each of the host's state calls comes in (and before a set-state shows its
-        values). JUCE's VST3 host hands a report back only until it next synchronises its copy,
-        which it does before every state call; its VST3 wrapper drops what the plug-in reports
-        while the host sets a state, so the report the host may still hand back after a show
-        is one made before this call. */
+    /** Any thread, as each of the host's state calls comes in, and as it leaves. JUCE's VST3 host
+        hands its copy of the plug-in's reports to the plug-in before every state call; its VST3
+        wrapper drops what the plug-in reports while the host sets a state and then hands the
+        plug-in back a report that reached the host since that hand-over as if it were the host's
+        own change. After a state set, the host is told the shown value again, which replaces
+        the copy of any report the host may still hand back. */
     void noteStateCallStarted();
+    void noteStateCallEnded();
 
     /** Message thread, once the newest shown state has been applied: the registry's news reach
         the host again, and the host's value set since the show goes to the registry. */
     void finishStateLoad();
+
+    /** Message thread, after a load that failed half way: the host reads the registry's value
+        from now on (unless the host has set one of its own since), and is told it. */
+    void showHeldValue (float plainValue);
 
     /** Any thread: the plain value the host has set that has not reached the registry yet (a
         state saved now must hold it), or nothing. */
@@ -55,9 +60,6 @@ public:
     /** Any thread: where the host's latest change of this id stands among the host's changes of
         all ids: a later change has a larger number. */
     uint64_t getHostChangeOrder() const noexcept { return hostChangeOrder.load(); }
-
-    /** Any thread: the host reads this plain value now. */
-    bool reads (float plainValue) const noexcept { return std::abs (normalise (plainValue) - value.load()) < 1.0e-5f; }
 
     /** Any thread: the host still reads a number between two steps and is to be told the step. */
     bool isReportOwed() const noexcept { return hostToBeToldAgain.load(); }
@@ -73,9 +75,9 @@ public:
     /** Message thread: does now what the asynchronous update is due to do. */
     void handOverNow();
 
-    /** The clock (ms) that says how long a report may still come back from the host; tests
-        drive it. */
-    void setClock (std::function<juce::uint32()> newClock);
+    /** Message thread, for tests: called just before each report goes out to the host (with
+        the normalised value), so that a test can make the host act at that moment. */
+    void setBeforeReportHook (std::function<void (float)> hook) { beforeReport = std::move (hook); }
 
     int getId() const noexcept { return id; }
     const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
@@ -118,40 +120,49 @@ private:
     void tellHost();
 
     // Between showValueAhead and finishStateLoad. The lock orders the show against the
-    // message thread's decision to store a registry value; the host's setValue never takes it.
+    // message thread's decision to store and report a value; the host's setValue never takes it.
     juce::SpinLock holdLock;
     std::atomic<bool> holdingShownValue { false };
 
-    // The host's copy of the value. The last two values reported to it and when (with the hold
-    // lock; the last may have been dropped by a state call that had just begun), the two as a
-    // state call came in, and, after a show, the reports the host may still hand back as its
-    // own change (never a normalised value when unset), with when they were armed. A report
-    // older than the echo window has been synchronised by the host and cannot come back; one
-    // armed longer ago than that has had its chance.
+    // What the host may still hand back as if it were its own change (see noteStateCallStarted),
+    // all with the hold lock: the report on its way out and the last two that went out, each
+    // with the host's state call it went out in (numbered from 1; 0 before the first); and, after a
+    // show, those the host may still hand back (never a normalised value when unset), until the
+    // host is told the shown value again after its call or makes a state call once more.
     static constexpr float noValue = -1.0f;
-    static constexpr juce::uint32 echoWindowMs = 1000;
 
     struct Report
     {
         float value = noValue;
-        juce::uint32 time = 0;
+        uint64_t stateCall = 0;
     };
 
-    using Reports = std::array<Report, 2>;
-    Reports reported;
-    Reports reportedAtStateCall;
-    bool stateCallStarted = false;
-    std::array<std::atomic<float>, 2> echoCandidates { noValue, noValue };
-    std::atomic<juce::uint32> echoCandidatesArmed { 0 };
-    std::function<juce::uint32()> clock;
+    /** With the hold lock: n is about to go out. Returns the show whose candidates it replaces
+        in the host once it is through (0 for none). */
+    uint64_t startReport (float n) noexcept;
+    /** Message thread, without the lock: n goes out. */
+    void sendReport (float n, uint64_t closes);
+    void clearEchoCandidates() noexcept;
+
+    float reportOnItsWay = noValue;
+    std::array<Report, 2> reported;
+    uint64_t stateCalls = 0;
+    bool stateCallOpen = false;
+    uint64_t candidatesArmed = 0; // the show that armed them, or 0
+    std::array<std::atomic<float>, 3> echoCandidates { noValue, noValue, noValue };
+
+    // The report this object is making, and on which thread: JUCE's VST3 wrapper hands a report
+    // back at once, from inside it, when the value it holds differs by then.
+    std::atomic<void*> reportingThread { nullptr };
+    std::atomic<float> reportingValue { noValue };
+    std::atomic<bool> handedBack { false };
+    std::function<void (float)> beforeReport;
+
     std::atomic<bool> hostToBeToldAgain { false };
 
     // Message thread: the registry's gesture of this id has been opened with the host (the
     // registry nests its sources' gestures into one).
     bool gestureOpenWithHost = false;
-
-    /** With the hold lock held. */
-    void noteReport (float n) noexcept;
 
     // Host changes made and handed to the registry (or dropped as older than a shown state),
     // counted, so that a save on another thread knows whether the registry has the host's value;

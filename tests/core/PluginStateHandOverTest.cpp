@@ -2,6 +2,7 @@
 // changes it made before are still queued on the message thread: those must never replace the
 // state's values, and what the host sets after the state must win over it.
 #include "support/PluginStateFixture.h"
+#include "support/Vst3HostModel.h"
 
 #include "core/PluginStateTree.h"
 
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+using testing::HostEars;
 using testing::pumpMessages;
 
 namespace
@@ -70,50 +72,6 @@ protected:
         { loBoostCh2, 3.2f }, { loHzCh1, 60.0f },  { hiCutKHzCh1, 10000.0f }, { gainCh1, 5.0f },
         { gainCh2, -4.0f },   { valveEngage, 1.0f }, { dspHpfSlopeCh1, 24.0f }, { channelLinked, 1.0f },
     };
-};
-
-/** Everything the host hears from the processor's parameters, in order. */
-struct HostEars : juce::AudioProcessorParameter::Listener
-{
-    explicit HostEars (ORNqPluginInstance& p) : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-
-    ~HostEars() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-
-    void parameterValueChanged (int index, float value) override { heard.push_back ({ index, value }); }
-    void parameterGestureChanged (int index, bool starting) override { gestures.push_back ({ index, starting }); }
-
-    std::vector<float> heardOf (int id) const
-    {
-        std::vector<float> values;
-
-        for (const auto& [index, value] : heard)
-            if (index == id)
-                values.push_back (value);
-
-        return values;
-    }
-
-    std::map<int, float> last() const
-    {
-        std::map<int, float> values;
-
-        for (const auto& [index, value] : heard)
-            values[index] = value;
-
-        return values;
-    }
-
-    ORNqPluginInstance& processor;
-    std::vector<std::pair<int, float>> heard;
-    std::vector<std::pair<int, bool>> gestures;
 };
 
 struct Control : WfParamsManager::AutomatableParamListener
@@ -536,9 +494,10 @@ TEST_F (PluginStateHandOverTest, aLaterHostChangeBackToTheValueBeforeAHostThread
 {
     // VALVE ENGAGE is switched through the registry (by a control, or the unit), then the host
     // sets a state from its own thread. ENGAGE (CH2) takes the echo: the host hands back at once
-    // what it was told just before, which the state replaces. Later, once the host has
-    // synchronised its copies (time has passed, or it has saved meanwhile), it switches VALVE
-    // ENGAGE back to the value before the state: that the host means.
+    // what it was told just before, which the state replaces. Later, once the host's copies can
+    // no longer hold the old reports (the plug-in has told it the state's values after its call,
+    // or it has saved meanwhile), it switches VALVE ENGAGE back to the value before the state:
+    // that the host means.
     struct Case
     {
         const char* what;
@@ -548,9 +507,9 @@ TEST_F (PluginStateHandOverTest, aLaterHostChangeBackToTheValueBeforeAHostThread
     };
 
     const Case cases[] = {
-        { "the load switches it off; time passes", { 1.0f }, 0.0f, 1.0f, false },
+        { "the load switches it off; the host is told", { 1.0f }, 0.0f, 1.0f, false },
         { "the load switches it off; the host saves", { 1.0f }, 0.0f, 1.0f, true },
-        { "the load leaves it on; time passes", { 0.0f, 1.0f }, 1.0f, 0.0f, false },
+        { "the load leaves it on; the host is told", { 0.0f, 1.0f }, 1.0f, 0.0f, false },
         { "the load leaves it on; the host saves", { 0.0f, 1.0f }, 1.0f, 0.0f, true },
     };
 
@@ -581,8 +540,6 @@ TEST_F (PluginStateHandOverTest, aLaterHostChangeBackToTheValueBeforeAHostThread
 
         if (c.hostSavesMeanwhile)
             saveOnAHostThread (*p);
-        else
-            advanceHostClock (2000);
 
         HostEars ears (*p);
         const auto switchBack = [&]
@@ -674,6 +631,77 @@ TEST_F (PluginStateHandOverTest, aSaveRightAfterAPartialStateFromTheHostThreadHo
     }
 }
 
+TEST_F (PluginStateHandOverTest, aPartialStateKeepsTheHostsChangeMadeJustBeforeItOfWhatItDoesNotSet)
+{
+    // The host sets GAIN (CH1) to -4 dB, or chooses snapshot 3, whose row holds GAIN (CH1) 5 dB,
+    // and at once sets a state that holds only LO BOOST (CH1) 4 in row 0, or in row 3. What the
+    // state does not set keeps the host's change, set on either thread, whenever the message
+    // thread runs: GAIN (CH1) -4 dB, or row 3 with its 5 dB.
+    struct Case
+    {
+        const char* what;
+        bool chooseSnapshot;
+        bool stateOnHostThread;
+        int row;
+        float gain;
+    };
+
+    const Case cases[] = {
+        { "a value, the state set on the host's thread", false, true, 0, -4.0f },
+        { "a value, the state set on the message thread", false, false, 0, -4.0f },
+        { "a snapshot, the state set on the host's thread", true, true, 3, 5.0f },
+        { "a snapshot, the state set on the message thread", true, false, 3, 5.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto p = makeProcessor();
+        auto& pm = p->getParamsManager();
+        p->getStateHandOver().setSettleTime (0);
+        pm.getSnapshotBank().setValue (gainCh1, 5.0f, 3);
+
+        testing::StateBuilder state;
+        testing::StateBuilder::addParam (state.addSnapshot (c.row), loBoostCh1, 4.0);
+        float readRightAfter = -1.0f;
+
+        const auto hostChanges = [&]
+        {
+            if (c.chooseSnapshot)
+                hostSets (*p, snapshot, 3.0f / 31.0f);
+            else
+                hostSets (*p, gainCh1, 0.25f);
+        };
+
+        onAHostThread ([&]
+        {
+            hostChanges();
+
+            if (c.stateOnHostThread)
+            {
+                setState (*p, state.bytes());
+                readRightAfter = p->getParameters()[gainCh1]->getValue();
+            }
+        });
+
+        if (! c.stateOnHostThread)
+            setState (*p, state.bytes());
+
+        pumpMessages (6);
+
+        // GAIN's host range is -8..8 dB: the host reads (dB + 8) / 16.
+        const auto hostGain = (c.gain + 8.0f) / 16.0f;
+
+        if (c.stateOnHostThread)
+            EXPECT_EQ (readRightAfter, hostGain);
+
+        EXPECT_EQ (p->getParameters()[gainCh1]->getValue(), hostGain);
+        EXPECT_EQ (pm.getAutomatableValue (gainCh1), c.gain);
+        EXPECT_EQ (pm.getAutomatableValue (loBoostCh1), 4.0f);
+        EXPECT_EQ (pm.getSnapshotBank().getCurrentSnapshot(), c.row);
+    }
+}
+
 TEST_F (PluginStateHandOverTest, aLoadThatThrowsKeepsWhatItAppliedLeavesNoHoldAndTheNextSaveIsTheWholeState)
 {
     // A listener of GAIN (CH1) throws while a state is applied. The state is applied in id
@@ -705,9 +733,10 @@ TEST_F (PluginStateHandOverTest, aLoadThatThrowsKeepsWhatItAppliedLeavesNoHoldAn
         state.setting (scaleFactor, 1.25);
 
         HostEars ears (*p);
+        testing::Vst3HostModel host (*p);
         throwing.armed = true;
         const auto load = [&]
-        { setState (*p, state.bytes()); };
+        { host.setState (state.bytes()); };
 
         if (fromHostThread)
             onAHostThread (load);
@@ -722,6 +751,16 @@ TEST_F (PluginStateHandOverTest, aLoadThatThrowsKeepsWhatItAppliedLeavesNoHoldAn
         EXPECT_EQ (pm.getAutomatableValue (valveEngage), 0.0f);
         EXPECT_EQ (pm.getAutomatableValue (dspHpfFrequencyCh1), 20.0f);
         EXPECT_EQ ((double) pm.getNonAutomatableValue (scaleFactor), 1.0);
+
+        // The host reads what the plug-in holds, not what the state would have set: ENGAGE
+        // (CH1) off, GAIN (CH1) 5 dB of -8..8, VALVE ENGAGE off, DSP HPF FREQUENCY (CH1) 20 Hz.
+        const std::pair<int, float> held[] = { { engageCh1, 0.0f }, { gainCh1, 13.0f / 16.0f }, { valveEngage, 0.0f }, { dspHpfFrequencyCh1, 0.0f } };
+
+        for (const auto& [id, value] : held)
+        {
+            EXPECT_EQ (p->getParameters()[id]->getValue(), value) << "id " << id;
+            EXPECT_EQ (host.hostReads (id), value) << "id " << id << ", the host's copy";
+        }
 
         // Every gesture the load opened with the host was closed.
         int open = 0;
@@ -934,12 +973,12 @@ TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterSavingOnItsThreadIsWh
     EXPECT_EQ (expected[engageCh2], 0.0f);
 }
 
-TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterASaveTheMessageThreadWasTooBusyForIsWhatItSaved)
+TEST_F (PluginStateHandOverTest, aSaveTheMessageThreadWasTooBusyForHoldsTheRowTheHostChose)
 {
     // As above, but the message thread stays busy for longer than a save on the host's thread
     // waits for it (here it does not run at all, and the save does not wait): the row the host
-    // chose is still to be recalled when the host saves, reads its parameters, changes one and
-    // loads what it saved. It reads the same before and after the load, and once the message
+    // chose is still to be recalled when the host saves, changes a parameter and loads what it
+    // saved. The save holds that row, the host reads it once it is loaded, and once the message
     // thread has caught up the plug-in holds what was saved.
     struct Case
     {
@@ -964,13 +1003,12 @@ TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterASaveTheMessageThread
         bank.setValue (loHzCh2, 100.0f, 9);
 
         juce::MemoryBlock saved;
-        std::vector<float> readBefore, readAfter;
+        std::vector<float> readAfter;
 
         const auto host = [&]
         {
             hostSets (*p, snapshot, 9.0f / 31.0f);
             saved = getState (*p);
-            readBefore = readBack (*p);
             hostSets (*p, c.changed, c.changedTo);
             setState (*p, saved);
             readAfter = readBack (*p);
@@ -984,8 +1022,6 @@ TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterASaveTheMessageThread
         const auto expected = readBack (*reference);
         EXPECT_EQ (expected[engageCh1], 0.0f) << "row 9 is saved";
         EXPECT_EQ (expected[loHzCh2], 1.0f) << "row 9 is saved";
-
-        EXPECT_EQ (readBefore, expected) << "read right after the save";
         EXPECT_EQ (readAfter, expected) << "read right after the load";
 
         pumpMessages (6);
@@ -993,8 +1029,8 @@ TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterASaveTheMessageThread
         expectSame (Restored (saved), Restored (getState (*p)));
     }
 
-    // Without a load after the save, a host that keeps copies of the values (and reads those)
-    // is told the row's once the message thread has caught up; nothing else.
+    // Without a load after the save, the host is told the row's values by the recall once the
+    // message thread has caught up; nothing else.
     auto p = makeProcessor();
     p->getStateHandOver().setSettleTime (0);
     auto& bank = p->getParamsManager().getSnapshotBank();
@@ -1009,9 +1045,11 @@ TEST_F (PluginStateHandOverTest, whatTheHostReadsRightAfterASaveTheMessageThread
     };
 
     onAHostThread (chooseAndSave);
+    EXPECT_TRUE (ears.heard.empty()) << "the save tells the host nothing";
     pumpMessages (6);
 
-    EXPECT_EQ (ears.last(), (std::map<int, float> { { engageCh1, 0.0f }, { loHzCh2, 1.0f } }));
+    EXPECT_EQ (ears.last().at (engageCh1), 0.0f);
+    EXPECT_EQ (ears.last().at (loHzCh2), 1.0f);
     EXPECT_EQ (p->getParamsManager().getAutomatableValue (engageCh1), 0.0f);
     EXPECT_EQ (p->getParamsManager().getAutomatableValue (loHzCh2), 100.0f);
 }

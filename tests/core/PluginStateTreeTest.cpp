@@ -849,7 +849,7 @@ TEST_F (PluginStateTest, aStateSetOnAnotherThreadIsAppliedOnTheMessageThread)
     EXPECT_EQ (answered, state);
 }
 
-TEST_F (PluginStateTest, aGetStateOnTheMessageThreadAppliesWaitingStatesFirstInOrder)
+TEST_F (PluginStateTest, aGetStateOnTheMessageThreadHoldsTheWaitingStatesInOrderAndAppliesNothing)
 {
     auto p = makeProcessor();
 
@@ -867,10 +867,19 @@ TEST_F (PluginStateTest, aGetStateOnTheMessageThreadAppliesWaitingStatesFirstInO
 
     const auto state = getState (*p);
     auto& pm = p->getParamsManager();
-    EXPECT_EQ (pm.getAutomatableValue (gainCh1), 2.0f);
-    EXPECT_EQ (pm.getAutomatableValue (gainCh2), (float) getParamDefaultValue (gainCh2));
-    EXPECT_EQ (pm.getNonAutomatableValue (scaleFactor), juce::var (1.5));
+
+    // A save changes nothing: the states are applied when the message thread gets to them.
+    EXPECT_EQ (pm.getAutomatableValue (gainCh1), (float) getParamDefaultValue (gainCh1));
+    EXPECT_EQ (pm.getNonAutomatableValue (scaleFactor), juce::var (1.0));
 
     const auto tree = juce::ValueTree::readFromData (state.getData(), state.getSize());
     EXPECT_EQ ((double) tree.getChild (0).getChild (gainCh1)["VALUE"], 2.0);
+    EXPECT_EQ ((double) tree.getChild (0).getChild (gainCh2)["VALUE"], getParamDefaultValue (gainCh2));
+    EXPECT_EQ ((double) tree.getChildWithName ("SETTINGS").getChildWithProperty ("NAME", "SCALE FACTOR")["VALUE"], 1.5);
+
+    pumpMessages (2);
+    EXPECT_EQ (pm.getAutomatableValue (gainCh1), 2.0f);
+    EXPECT_EQ (pm.getAutomatableValue (gainCh2), (float) getParamDefaultValue (gainCh2));
+    EXPECT_EQ (pm.getNonAutomatableValue (scaleFactor), juce::var (1.5));
+    EXPECT_EQ (getState (*p), state);
 }

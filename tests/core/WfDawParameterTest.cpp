@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -78,8 +80,7 @@ class HostParameterTest : public ::testing::Test
 protected:
     int nextId() const { return registry.getNumAutomatableParameters(); }
 
-    /** Hands the parameter to the processor and the registry, as the product's set does; its
-        clock is the test's. */
+    /** Hands the parameter to the processor and the registry, as the product's set does. */
     template <typename Parameter>
     Parameter* attach (std::unique_ptr<Parameter> parameter)
     {
@@ -87,8 +88,6 @@ protected:
         processor.addParameter (p);
         registry.addAutomatableParameter (p);
         p->addListener (&host);
-        p->setClock ([this]
-                     { return clockMs; });
         return p;
     }
 
@@ -100,7 +99,6 @@ protected:
     HostRecorder host;
     BareProcessor processor;
     CountingRegistry registry { &processor };
-    juce::uint32 clockMs = 1000;
 };
 
 Listener* asListener (WfDawParameter* p) { return p; }
@@ -286,8 +284,9 @@ TEST_F (HostParameterTest, aValueShownAheadOfALoadHoldsUntilTheLoadAndLosesOnlyT
     auto* hpfCh2 = attachPlain (getAutomatableRange (dspHpfFrequencyCh1, false), 20.0f);
     WfParamsManager::AutomatableParamListener control;
 
-    // A host change still queued when a state's values are shown is dropped.
+    // A host change still queued when a state's values are shown goes with the state.
     hpfCh1->setValue (0.9f);
+    EXPECT_TRUE (hpfCh1->takeHostChangeOnItsWay().has_value());
     hpfCh1->showValueAhead (260.0f);
     hpfCh2->showValueAhead (140.0f);
     EXPECT_EQ (hpfCh1->getValue(), 0.5f);
@@ -425,26 +424,25 @@ TEST_F (HostParameterTest, aReportTheHostsStateCallDroppedDoesNotHideTheOneItHan
 
 TEST_F (HostParameterTest, aReportCanOnlyComeBackUntilTheHostHasSynchronisedItsCopy)
 {
-    // JUCE's VST3 host synchronises its copy of a report within a few of its 60 Hz timer turns,
-    // and before each of its state calls: a report older than that cannot come back as an
-    // echo, and a host change of the same value after that is the host's own. Here the host
-    // reported value is 500 Hz (normalised 1), the state's 260 Hz (0.5): the HPF range is linear
-    // over 20..500 Hz.
+    // JUCE's VST3 host hands its copy of a report over before each of its state calls, and after
+    // a load the plug-in tells it the state's value, which replaces that copy: a report cannot
+    // come back as an echo once either has happened, and a host change of the same value is
+    // then the host's own, whenever it comes. Here the reported value is 500 Hz (normalised 1),
+    // the state's 260 Hz (0.5): the HPF range is linear over 20..500 Hz.
     struct Case
     {
         const char* what;
-        juce::uint32 reportAgeAtStateCall; // ms between the report and the state call
-        juce::uint32 afterTheShow; // ms between the show and the host's change
-        bool stateCallBetween; // the host saves its state before it changes
+        bool stateCallBeforeTheState; // the host saved between the report and the state
+        bool toldAfterTheCall; // the message thread has told the host the state's value
+        bool stateCallAfterTheState; // the host saved between the state and its change
         bool dropped; // the host's change is taken for the echo
     };
 
     const Case cases[] = {
-        { "the host hands back the report at once", 0, 0, false, true },
-        { "the host hands it back a little later", 300, 300, false, true },
-        { "the report was older than the window when the state came", 2000, 0, false, false },
-        { "the host has called since the state", 0, 0, true, false },
-        { "the window has passed since the state", 0, 2000, false, false },
+        { "the host hands the report back before it is told the state's value", false, false, false, true },
+        { "the report reached the host before its previous state call", true, false, false, false },
+        { "the host has been told the state's value since its call", false, true, false, false },
+        { "the host has made a state call since the state", false, false, true, false },
     };
 
     const auto range = getAutomatableRange (dspHpfFrequencyCh1, false);
@@ -457,16 +455,27 @@ TEST_F (HostParameterTest, aReportCanOnlyComeBackUntilTheHostHasSynchronisedItsC
         const auto id = hpf->getId();
 
         registry.setAutomatableValue (&control, id, 500.0f);
-        clockMs += c.reportAgeAtStateCall;
+
+        if (c.stateCallBeforeTheState)
+        {
+            hpf->noteStateCallStarted();
+            hpf->noteStateCallEnded();
+        }
+
         hpf->noteStateCallStarted();
         hpf->showValueAhead (260.0f);
+        hpf->noteStateCallEnded();
         registry.setAutomatableValue (&control, id, 260.0f); // the load
         hpf->finishStateLoad();
 
-        clockMs += c.afterTheShow;
+        if (c.toldAfterTheCall)
+            testing::pumpMessages (2);
 
-        if (c.stateCallBetween)
+        if (c.stateCallAfterTheState)
+        {
             hpf->noteStateCallStarted();
+            hpf->noteStateCallEnded();
+        }
 
         host.values.clear();
         const auto handBack = [hpf]
@@ -477,8 +486,11 @@ TEST_F (HostParameterTest, aReportCanOnlyComeBackUntilTheHostHasSynchronisedItsC
         EXPECT_EQ (hpf->getValue(), c.dropped ? 0.5f : 1.0f);
         EXPECT_EQ (registry.getAutomatableValue (id), c.dropped ? 260.0f : 500.0f);
 
-        // An echo is answered with the state's value; the host's own change is not answered.
-        EXPECT_EQ (host.values, c.dropped ? std::vector<float> { 0.5f } : std::vector<float> {});
+        // An echo is answered with the state's value; the host's own change never is.
+        if (c.dropped)
+            EXPECT_EQ (host.values, std::vector<float> { 0.5f });
+        else
+            EXPECT_EQ (std::count (host.values.begin(), host.values.end(), 0.5f), 0);
     }
 }
 
@@ -595,9 +607,12 @@ TEST_F (HostParameterTest, aHostChangeIsOnItsWayUntilTheRegistryHasIt)
     EXPECT_FALSE (hpf->getHostChangeOnItsWay().has_value());
     EXPECT_FLOAT_EQ (registry.getAutomatableValue (id), 260.0f);
 
-    // A state shown ahead makes an older change void; one made after the show waits for the
-    // load, and reaches the registry once it is done.
-    std::thread ([hpf] { hpf->setValue (0.25f); hpf->showValueAhead (500.0f); }).join();
+    // A state takes an older change with it; one made after the show waits for the load, and
+    // reaches the registry once it is done.
+    std::optional<float> taken;
+    std::thread ([hpf, &taken] { hpf->setValue (0.25f); taken = hpf->takeHostChangeOnItsWay(); hpf->showValueAhead (500.0f); }).join();
+    ASSERT_TRUE (taken.has_value());
+    EXPECT_FLOAT_EQ (*taken, 140.0f);
     EXPECT_FALSE (hpf->getHostChangeOnItsWay().has_value());
 
     std::thread ([hpf] { hpf->setValue (0.75f); }).join();

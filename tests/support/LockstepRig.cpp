@@ -133,18 +133,13 @@ ORNqPluginInstance& LockstepRig::newInstance (int channels)
         clockInstalled = true;
     }
 
-    // The bridges (echo time-outs, keep-alives), the undo history's steps and the host
-    // parameters' hand-backs are timed by the rig too.
+    // The bridges (echo time-outs, keep-alives) and the undo history's steps are timed by the
+    // rig too.
     p.setHidClock ([this]
                    { return (juce::int64) nowMs.load(); });
     p.setConnectPassesByCaller (true);
     p.getParamsManager().getUndoHistory().setClock ([this]
                                                     { return nowMs.load(); });
-
-    for (int id = 0; id < numAutomatableParams; ++id)
-        if (auto* parameter = p.getParamsManager().getDawParameter (id))
-            parameter->setClock ([this]
-                                 { return nowMs.load(); });
 
     if (channels == 1)
     {

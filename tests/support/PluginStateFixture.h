@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -106,6 +106,50 @@ struct StateBuilder
     juce::ValueTree root;
 };
 
+/** Everything the host hears from a processor's parameters, in order. */
+struct HostEars : juce::AudioProcessorParameter::Listener
+{
+    explicit HostEars (juce::AudioProcessor& p) : processor (p)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~HostEars() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override { heard.push_back ({ index, value }); }
+    void parameterGestureChanged (int index, bool starting) override { gestures.push_back ({ index, starting }); }
+
+    std::vector<float> heardOf (int id) const
+    {
+        std::vector<float> values;
+
+        for (const auto& [index, value] : heard)
+            if (index == id)
+                values.push_back (value);
+
+        return values;
+    }
+
+    std::map<int, float> last() const
+    {
+        std::map<int, float> values;
+
+        for (const auto& [index, value] : heard)
+            values[index] = value;
+
+        return values;
+    }
+
+    juce::AudioProcessor& processor;
+    std::vector<std::pair<int, float>> heard;
+    std::vector<std::pair<int, bool>> gestures;
+};
+
 /** Stands in for the file choosers and alerts: records what was asked and lets the test give
     the answers. */
 class FakePresetUserInterface : public PresetUserInterface
@@ -167,15 +211,9 @@ protected:
         fakes.push_back (fake.get());
         p->setPresetUserInterface (std::move (fake));
 
-        // The undo history tells steps apart by time, and the host parameters how long the host
-        // may still hand a report back: both read the test's clocks, so that neither depends on
-        // how busy the machine is.
+        // The undo history tells steps apart by time: it reads the test's clock, so that it does
+        // not depend on how busy the machine is.
         p->getParamsManager().getUndoHistory().setClock ([this] { return undoClockMs; });
-
-        for (int id = 0; id < numAutomatableParams; ++id)
-            if (auto* parameter = p->getParamsManager().getDawParameter (id))
-                parameter->setClock ([this]
-                                     { return hostClockMs.load(); });
 
         // The bus count and other setters settle one turn after construction.
         pumpMessages();
@@ -184,9 +222,6 @@ protected:
 
     /** Moves the undo history's clock on, e.g. past its 500 ms step interval. */
     void advanceUndoClock (juce::uint32 ms) noexcept { undoClockMs += ms; }
-
-    /** Moves the host parameters' clock on, e.g. past the time a host takes to synchronise. */
-    void advanceHostClock (juce::uint32 ms) noexcept { hostClockMs += ms; }
 
     void TearDown() override { pumpMessages(); }
 
@@ -205,6 +240,5 @@ protected:
     TemporaryHome home;
     std::vector<FakePresetUserInterface*> fakes;
     juce::uint32 undoClockMs = 1000;
-    std::atomic<juce::uint32> hostClockMs { 1000 };
 };
 } // namespace testing
