@@ -41,15 +41,16 @@ bool PluginStateHandOver::isOnMessageThread()
     return mm == nullptr || mm->isThisTheMessageThread();
 }
 
-void PluginStateHandOver::noteStateCall (bool starting)
+void PluginStateHandOver::noteStateCallStarted (bool settingState)
 {
-    forEachHostParameter (params, [starting] (WfDawParameter& p)
-                          {
-                              if (starting)
-                                  p.noteStateCallStarted();
-                              else
-                                  p.noteStateCallEnded();
-                          });
+    forEachHostParameter (params, [settingState] (WfDawParameter& p)
+                          { p.noteStateCallStarted (settingState); });
+}
+
+void PluginStateHandOver::noteStateCallEnded()
+{
+    forEachHostParameter (params, [] (WfDawParameter& p)
+                          { p.noteStateCallEnded(); });
 }
 
 void PluginStateHandOver::setState (const void* data, int size)
@@ -58,11 +59,11 @@ void PluginStateHandOver::setState (const void* data, int size)
         return;
 
     // Before anything else: what the plug-in reports from now on may never reach the host.
-    noteStateCall (true);
+    noteStateCallStarted (true);
 
     const struct Leaving
     {
-        ~Leaving() { handOver.noteStateCall (false); }
+        ~Leaving() { handOver.noteStateCallEnded(); }
         PluginStateHandOver& handOver;
     } leaving { *this };
 
@@ -129,11 +130,11 @@ void PluginStateHandOver::showWaitingStateAhead()
 
 void PluginStateHandOver::getState (juce::MemoryBlock& destination)
 {
-    noteStateCall (true);
+    noteStateCallStarted (false);
 
     const struct Leaving
     {
-        ~Leaving() { handOver.noteStateCall (false); }
+        ~Leaving() { handOver.noteStateCallEnded(); }
         PluginStateHandOver& handOver;
     } leaving { *this };
 

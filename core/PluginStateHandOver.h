@@ -70,7 +70,8 @@ private:
     /** With the pending lock: the host reads the waiting state's values from now on. */
     void showWaitingStateAhead();
 
-    void noteStateCall (bool starting);
+    void noteStateCallStarted (bool settingState);
+    void noteStateCallEnded();
     static void write (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
     ORNqParamsManager& params;

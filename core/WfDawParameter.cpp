@@ -113,13 +113,14 @@ void WfDawParameter::clearEchoCandidates() noexcept
     candidatesArmed = 0;
 }
 
-void WfDawParameter::noteStateCallStarted()
+void WfDawParameter::noteStateCallStarted (bool settingState)
 {
     // The host has handed its copy over just before this call: what it had not handed back by
     // now, it never will.
     const juce::SpinLock::ScopedLockType lock (holdLock);
     ++stateCalls;
     stateCallOpen = true;
+    settingStateOpen = settingState;
     clearEchoCandidates();
 }
 
@@ -127,7 +128,7 @@ void WfDawParameter::noteStateCallEnded()
 {
     {
         const juce::SpinLock::ScopedLockType lock (holdLock);
-        stateCallOpen = false;
+        stateCallOpen = settingStateOpen = false;
 
         if (candidatesArmed == 0)
             return;
@@ -140,16 +141,16 @@ void WfDawParameter::noteStateCallEnded()
     triggerAsyncUpdate();
 }
 
-uint64_t WfDawParameter::startReport (float n) noexcept
+WfDawParameter::ReportTicket WfDawParameter::startReport (float n) noexcept
 {
     reportOnItsWay = n;
 
     // Once through, this replaces the host's copy of what it may hand back; started while the
     // host is still inside its call, the host may drop it.
-    return stateCallOpen ? 0 : candidatesArmed;
+    return { stateCallOpen ? 0 : candidatesArmed, settingStateOpen ? stateCalls : 0 };
 }
 
-void WfDawParameter::sendReport (float n, uint64_t closes)
+void WfDawParameter::sendReport (float n, ReportTicket ticket)
 {
     if (beforeReport != nullptr)
         beforeReport (n);
@@ -166,14 +167,19 @@ void WfDawParameter::sendReport (float n, uint64_t closes)
     reportingThread = outerThread;
 
     const juce::SpinLock::ScopedLockType lock (holdLock);
-
-    if (n != reported[0].value)
-        reported[1] = reported[0];
-
-    reported[0] = { n, stateCalls };
     reportOnItsWay = noValue;
 
-    if (closes != 0 && closes == candidatesArmed)
+    // Made from start to end while the host was setting a state, the report never reached it:
+    // JUCE's VST3 wrapper drops them all, and the host may still hold the one before.
+    if (ticket.setCall == 0 || ! settingStateOpen || ticket.setCall != stateCalls)
+    {
+        if (n != reported[0].value)
+            reported[1] = reported[0];
+
+        reported[0] = { n, stateCalls };
+    }
+
+    if (ticket.closes != 0 && ticket.closes == candidatesArmed)
         clearEchoCandidates();
 }
 
@@ -328,8 +334,9 @@ void WfDawParameter::tellHost()
 {
     for (;;)
     {
-        uint64_t shows = 0, closes = 0;
+        uint64_t shows = 0;
         float n = 0.0f;
+        ReportTicket ticket;
 
         {
             // Taken with a show's lock, so that a show after it counts this report as one the
@@ -337,10 +344,10 @@ void WfDawParameter::tellHost()
             const juce::SpinLock::ScopedLockType lock (holdLock);
             shows = showsMade.load();
             n = value.load();
-            closes = startReport (n);
+            ticket = startReport (n);
         }
 
-        sendReport (n, closes);
+        sendReport (n, ticket);
 
         // A state shown while the host was being told, or a value set here meanwhile, is the
         // host's last word.
@@ -352,7 +359,8 @@ void WfDawParameter::tellHost()
 void WfDawParameter::automatableParamChanged (int, float plainValue)
 {
     const auto n = normalise (plainValue);
-    uint64_t shows = 0, closes = 0;
+    uint64_t shows = 0;
+    ReportTicket ticket;
 
     {
         // News older than a state shown ahead would replace a newer value the host already
@@ -365,10 +373,10 @@ void WfDawParameter::automatableParamChanged (int, float plainValue)
 
         shows = showsMade.load();
         value.store (n);
-        closes = startReport (n);
+        ticket = startReport (n);
     }
 
-    sendReport (n, closes);
+    sendReport (n, ticket);
 
     if (showsMade.load() != shows || handedBack.exchange (false))
         tellHost();

@@ -36,13 +36,13 @@ public:
         hands back what this object reported to the host before the load (see setValue). */
     void showValueAhead (float plainValue);
 
-    /** Any thread, as each of the host's state calls comes in, and as it leaves. JUCE's VST3 host
-        hands its copy of the plug-in's reports to the plug-in before every state call; its VST3
-        wrapper drops what the plug-in reports while the host sets a state and then hands the
-        plug-in back a report that reached the host since that hand-over as if it were the host's
-        own change. After a state set, the host is told the shown value again, which replaces
-        the copy of any report the host may still hand back. */
-    void noteStateCallStarted();
+    /** Any thread, as each of the host's state calls comes in (settingState for a set), and as
+        it leaves. JUCE's VST3 host hands its copy of the plug-in's reports to the plug-in before
+        every state call; its VST3 wrapper drops what the plug-in reports while the host sets a
+        state and then hands the plug-in back a report that reached the host since that hand-over
+        as if it were the host's own change. After a state set, the host is told the shown value
+        again, which replaces the copy of any report the host may still hand back. */
+    void noteStateCallStarted (bool settingState);
     void noteStateCallEnded();
 
     /** Message thread, once the newest shown state has been applied: the registry's news reach
@@ -137,17 +137,22 @@ private:
         uint64_t stateCall = 0;
     };
 
-    /** With the hold lock: n is about to go out. Returns the show whose candidates it replaces
-        in the host once it is through (0 for none). */
-    uint64_t startReport (float n) noexcept;
+    struct ReportTicket
+    {
+        uint64_t closes = 0;  // the show whose candidates it replaces in the host once through
+        uint64_t setCall = 0; // the state set under way as it started, if any
+    };
+
+    /** With the hold lock: n is about to go out. */
+    ReportTicket startReport (float n) noexcept;
     /** Message thread, without the lock: n goes out. */
-    void sendReport (float n, uint64_t closes);
+    void sendReport (float n, ReportTicket ticket);
     void clearEchoCandidates() noexcept;
 
     float reportOnItsWay = noValue;
     std::array<Report, 2> reported;
     uint64_t stateCalls = 0;
-    bool stateCallOpen = false;
+    bool stateCallOpen = false, settingStateOpen = false;
     uint64_t candidatesArmed = 0; // the show that armed them, or 0
     std::array<std::atomic<float>, 3> echoCandidates { noValue, noValue, noValue };
 

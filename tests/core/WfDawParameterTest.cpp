@@ -383,35 +383,43 @@ TEST_F (HostParameterTest, theHostHandingBackAReportFromBeforeAStateNeverReplace
 TEST_F (HostParameterTest, aReportTheHostsStateCallDroppedDoesNotHideTheOneItHandsBack)
 {
     // JUCE's VST3 wrapper drops what the plug-in reports while the host sets a state; the host
-    // then hands back the report before, which is older than the state, not the dropped one.
+    // then hands back the report before, which is older than the state, not a dropped one.
     // The HPF range is linear over 20..500 Hz: p is (p - 20) / 480.
     const auto range = getAutomatableRange (dspHpfFrequencyCh1, false);
     auto* rightBefore = attachPlain (range, 20.0f); // the dropped report came just before the call
     auto* during = attachPlain (range, 20.0f);      // it came while the call was under way
+    auto* twiceDuring = attachPlain (range, 20.0f); // two came while the call was under way
     WfParamsManager::AutomatableParamListener control;
 
-    registry.setAutomatableValue (&control, rightBefore->getId(), 500.0f); // reaches the host
-    registry.setAutomatableValue (&control, during->getId(), 500.0f);      // reaches the host
+    for (auto* parameter : { rightBefore, during, twiceDuring })
+        registry.setAutomatableValue (&control, parameter->getId(), 500.0f); // reaches the host
+
     registry.setAutomatableValue (&control, rightBefore->getId(), 260.0f); // dropped
 
-    for (auto* parameter : { rightBefore, during })
-        parameter->noteStateCallStarted();
+    for (auto* parameter : { rightBefore, during, twiceDuring })
+        parameter->noteStateCallStarted (true);
 
-    registry.setAutomatableValue (&control, during->getId(), 260.0f); // dropped
+    registry.setAutomatableValue (&control, during->getId(), 260.0f);      // dropped
+    registry.setAutomatableValue (&control, twiceDuring->getId(), 140.0f); // dropped
+    registry.setAutomatableValue (&control, twiceDuring->getId(), 260.0f); // dropped
 
-    // The state holds 260 Hz for both; the host hands back its 500 Hz.
-    for (auto* parameter : { rightBefore, during })
+    // The state holds 260 Hz for all; the host hands back its 500 Hz.
+    for (auto* parameter : { rightBefore, during, twiceDuring })
         parameter->showValueAhead (260.0f);
 
-    std::thread echoes ([rightBefore, during] { rightBefore->setValue (1.0f); during->setValue (1.0f); });
+    std::thread echoes ([rightBefore, during, twiceDuring]
+                        {
+                            for (auto* parameter : { rightBefore, during, twiceDuring })
+                                parameter->setValue (1.0f);
+                        });
     echoes.join();
 
-    for (auto* parameter : { rightBefore, during })
+    for (auto* parameter : { rightBefore, during, twiceDuring })
         parameter->finishStateLoad();
 
     testing::pumpMessages (2);
 
-    for (auto* parameter : { rightBefore, during })
+    for (auto* parameter : { rightBefore, during, twiceDuring })
     {
         EXPECT_EQ (parameter->getValue(), 0.5f);
         EXPECT_EQ (registry.getAutomatableValue (parameter->getId()), 260.0f);
@@ -419,7 +427,7 @@ TEST_F (HostParameterTest, aReportTheHostsStateCallDroppedDoesNotHideTheOneItHan
     }
 
     // And each is told the state's value again.
-    EXPECT_EQ (std::vector<float> (host.values.end() - 2, host.values.end()), (std::vector<float> { 0.5f, 0.5f }));
+    EXPECT_EQ (std::vector<float> (host.values.end() - 3, host.values.end()), (std::vector<float> { 0.5f, 0.5f, 0.5f }));
 }
 
 TEST_F (HostParameterTest, aReportCanOnlyComeBackUntilTheHostHasSynchronisedItsCopy)
@@ -458,11 +466,11 @@ TEST_F (HostParameterTest, aReportCanOnlyComeBackUntilTheHostHasSynchronisedItsC
 
         if (c.stateCallBeforeTheState)
         {
-            hpf->noteStateCallStarted();
+            hpf->noteStateCallStarted (false);
             hpf->noteStateCallEnded();
         }
 
-        hpf->noteStateCallStarted();
+        hpf->noteStateCallStarted (true);
         hpf->showValueAhead (260.0f);
         hpf->noteStateCallEnded();
         registry.setAutomatableValue (&control, id, 260.0f); // the load
@@ -473,7 +481,7 @@ TEST_F (HostParameterTest, aReportCanOnlyComeBackUntilTheHostHasSynchronisedItsC
 
         if (c.stateCallAfterTheState)
         {
-            hpf->noteStateCallStarted();
+            hpf->noteStateCallStarted (false);
             hpf->noteStateCallEnded();
         }
 
