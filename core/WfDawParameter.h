@@ -125,10 +125,11 @@ private:
     std::atomic<bool> holdingShownValue { false };
 
     // What the host may still hand back as if it were its own change (see noteStateCallStarted),
-    // all with the hold lock: the report on its way out and the last two that went out, each
-    // with the host's state call it went out in (numbered from 1; 0 before the first); and, after a
-    // show, those the host may still hand back (never a normalised value when unset), until the
-    // host is told the shown value again after its call or makes a state call once more.
+    // all with the hold lock: the report on its way out and the last two that may have reached
+    // the host, each with the host's state call it went out in (numbered from 1; 0 before the
+    // first); and, after a show, those the host may still hand back (never a normalised value
+    // when unset), until the host is told the shown value again after its call or makes a state
+    // call once more.
     static constexpr float noValue = -1.0f;
 
     struct Report
