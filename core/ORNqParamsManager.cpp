@@ -222,7 +222,10 @@ void ORNqParamsManager::setAutomatableValue (AutomatableParamListener* source, i
     snapshots.setCurrentValue (id, value);
 
     if (id == snapshot)
+    {
+        recallOnItsWay = true;
         triggerAsyncUpdate();
+    }
 }
 
 void ORNqParamsManager::beginChangeGesture (AutomatableParamListener* source, int id)
@@ -297,6 +300,14 @@ void ORNqParamsManager::copyChannelSettings (int sourceChannel)
 
 void ORNqParamsManager::handleAsyncUpdate()
 {
+    // On its way until it is done, not only until it has begun: a save on another thread waits
+    // for the values the host is to be told.
+    const struct RecallDone
+    {
+        ~RecallDone() { manager.recallOnItsWay = false; }
+        ORNqParamsManager& manager;
+    } recallDone { *this };
+
     const ScopedBulkChange bulk (*this);
     const juce::ScopedValueSetter<bool> recalling (recallingSnapshot, true);
     const auto row = snapshots.getCurrentSnapshot();
@@ -318,6 +329,12 @@ void ORNqParamsManager::handleAsyncUpdate()
     }
 }
 
+void ORNqParamsManager::cancelRecall()
+{
+    cancelPendingUpdate();
+    recallOnItsWay = false;
+}
+
 void ORNqParamsManager::applyUndoState()
 {
     const ScopedBulkChange bulk (*this);
@@ -334,7 +351,7 @@ void ORNqParamsManager::applyUndoState()
     if (differs (snapshot))
     {
         setWithGesture (snapshot, undoHistory.getCurrentStateValue (snapshot));
-        cancelPendingUpdate();
+        cancelRecall();
     }
 
     for (int id = 0; id < numAutomatableParams; ++id)

@@ -135,6 +135,7 @@ private:
     static void addHostChanges (StateRows& rows, const std::vector<HostChange>& changes);
 
     void handleAsyncUpdate() override;
+    void cancelRecall();
     void applyChannelNames (int busCount);
     void applyUndoState();
     void setWithGesture (int id, float value);
@@ -152,6 +153,7 @@ private:
     int bulkChangeDepth = 0;
     int hardwareHoldDepth = 0;
     bool recallingSnapshot = false;
+    std::atomic<bool> recallOnItsWay { false }; // from the choice of a snapshot until its recall is done
 
     JUCE_DECLARE_NON_COPYABLE (ORNqParamsManager)
 };

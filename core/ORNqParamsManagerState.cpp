@@ -98,7 +98,7 @@ bool ORNqParamsManager::hasWorkOnItsWay() const
         if (parameter != nullptr && (parameter->getHostChangeOnItsWay().has_value() || parameter->isReportOwed()))
             return true;
 
-    return isUpdatePending();
+    return recallOnItsWay.load() || isUpdatePending();
 }
 
 void ORNqParamsManager::settleOnMessageThread()
@@ -292,7 +292,7 @@ void ORNqParamsManager::applyState (const PluginStateTree::Contents& contents)
         const LoadingFlag loadingFlag (*this);
 
         setWithGesture (snapshot, (float) row);
-        cancelPendingUpdate();
+        cancelRecall();
         setWithGesture (channelLinked, values[channelLinked]);
 
         for (int id = 0; id < snapshot; ++id)

@@ -289,6 +289,15 @@ void WfDawParameter::setValue (float newValue)
 
 void WfDawParameter::handleAsyncUpdate()
 {
+    // Counted before the flag is taken, so that a save on another thread sees the report on its
+    // way until the host has been told.
+    const struct HandingOver
+    {
+        explicit HandingOver (std::atomic<int>& c) : count (c) { ++count; }
+        ~HandingOver() { --count; }
+        std::atomic<int>& count;
+    } handing { handingOver };
+
     if (hostToBeToldAgain.exchange (false))
         tellHost();
 

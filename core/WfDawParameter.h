@@ -61,8 +61,9 @@ public:
         all ids: a later change has a larger number. */
     uint64_t getHostChangeOrder() const noexcept { return hostChangeOrder.load(); }
 
-    /** Any thread: the host still reads a number between two steps and is to be told the step. */
-    bool isReportOwed() const noexcept { return hostToBeToldAgain.load(); }
+    /** Any thread: the host is still to be told a value here (the step its number lands on, or
+        what it is to read after a state call), or is being told it. */
+    bool isReportOwed() const noexcept { return hostToBeToldAgain.load() || handingOver.load() > 0; }
 
     /** Message thread: the host's change is due to go to the registry (it is on its way, and no
         shown state holds it back). */
@@ -165,6 +166,7 @@ private:
     std::function<void (float)> beforeReport;
 
     std::atomic<bool> hostToBeToldAgain { false };
+    std::atomic<int> handingOver { 0 }; // the asynchronous update under way
 
     // Message thread: the registry's gesture of this id has been opened with the host (the
     // registry nests its sources' gestures into one).

@@ -157,3 +157,66 @@ TEST_F (PluginStateSaveTest, aHostSavingManyInstancesIsNotHeldUpByEachOfThem)
     EXPECT_EQ (first.getStateHandOver().getNumSavesThatWaited(), 2);
     EXPECT_EQ (savedRowValue (saved[0], gainCh1), 4.0f);
 }
+
+TEST_F (PluginStateSaveTest, aSaveWaitsForTheMessageThreadWhileItIsStillTakingWhatTheHostHandedIt)
+{
+    // The message thread has begun, but not finished, the recall of a snapshot the host chose,
+    // or telling the host a loaded value again after the host's call, when the host saves on its
+    // own thread: what the host reads does not hold the save yet, so the save waits for the
+    // message thread (which here does not come back while the save waits: the wait runs out).
+    for (const bool recall : { true, false })
+    {
+        SCOPED_TRACE (recall ? "a recall under way" : "a loaded value being told again");
+        auto p = makeProcessor();
+        auto& pm = p->getParamsManager();
+        p->getStateHandOver().setSettleTime (20);
+        pm.getSnapshotBank().setValue (gainCh1, 5.0f, 3);
+
+        const auto saveOnTheHostsThread = [&]
+        {
+            juce::MemoryBlock saved;
+            whileTheMessageThreadIsHeld ([&] { p->getStateInformation (saved); });
+        };
+
+        struct SaveDuringTheRecall : WfParamsManager::AutomatableParamListener
+        {
+            std::function<void()> save;
+            void automatableParamChanged (int, float) override
+            {
+                if (save != nullptr)
+                    std::exchange (save, nullptr)();
+            }
+        } duringTheRecall;
+
+        if (recall)
+        {
+            pm.addAutomatableParamListener (&duringTheRecall, gainCh1, true);
+            duringTheRecall.save = saveOnTheHostsThread;
+            whileTheMessageThreadIsHeld ([&] { p->getParameters()[snapshot]->setValue (3.0f / 31.0f); });
+        }
+        else
+        {
+            // A control's report of 12 dB may still come back from the host after a state with
+            // 24 dB: the host is told 24 dB again once its call is over.
+            pm.setAutomatableValue (&control, dspHpfSlopeCh1, 12.0f);
+            testing::StateBuilder state;
+            state.addDefaultRow (0, { { dspHpfSlopeCh1, 24.0 } });
+            whileTheMessageThreadIsHeld ([&] { setState (*p, state.bytes()); });
+
+            pm.getDawParameter (dspHpfSlopeCh1)->setBeforeReportHook ([&, once = true] (float) mutable
+                                                                      {
+                                                                          if (std::exchange (once, false))
+                                                                              saveOnTheHostsThread();
+                                                                      });
+        }
+
+        pumpMessages (4);
+        EXPECT_EQ (p->getStateHandOver().getNumSavesThatWaited(), 1);
+        EXPECT_EQ (pm.getAutomatableValue (gainCh1), recall ? 5.0f : 0.0f);
+        EXPECT_EQ (pm.getAutomatableValue (dspHpfSlopeCh1), recall ? 0.0f : 24.0f);
+
+        pm.removeAutomatableParamListener (&duringTheRecall, gainCh1);
+        pm.getDawParameter (dspHpfSlopeCh1)->setBeforeReportHook (nullptr);
+        pumpMessages (2);
+    }
+}
