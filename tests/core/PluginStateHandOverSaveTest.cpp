@@ -178,20 +178,12 @@ TEST_F (PluginStateSaveTest, aSaveWaitsForTheMessageThreadWhileItIsStillTakingWh
             whileTheMessageThreadIsHeld ([&] { p->getStateInformation (saved); });
         };
 
-        struct SaveDuringTheRecall : WfParamsManager::AutomatableParamListener
-        {
-            std::function<void()> save;
-            void automatableParamChanged (int, float) override
-            {
-                if (save != nullptr)
-                    std::exchange (save, nullptr)();
-            }
-        } duringTheRecall;
+        testing::OnceOnChange duringTheRecall;
 
         if (recall)
         {
             pm.addAutomatableParamListener (&duringTheRecall, gainCh1, true);
-            duringTheRecall.save = saveOnTheHostsThread;
+            duringTheRecall.action = saveOnTheHostsThread;
             whileTheMessageThreadIsHeld ([&] { p->getParameters()[snapshot]->setValue (3.0f / 31.0f); });
         }
         else

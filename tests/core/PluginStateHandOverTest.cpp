@@ -379,24 +379,15 @@ TEST_F (PluginStateHandOverTest, aHostChangeMadeWhileTheStateIsBeingAppliedIsKep
     auto p = makeProcessor();
     auto& pm = p->getParamsManager();
 
-    struct HostMidLoad : WfParamsManager::AutomatableParamListener
-    {
-        std::function<void()> onEngage;
-        void automatableParamChanged (int, float) override
-        {
-            if (onEngage != nullptr)
-                std::exchange (onEngage, nullptr)();
-        }
-    } hostMidLoad;
-
+    testing::OnceOnChange hostMidLoad;
     pm.addAutomatableParamListener (&hostMidLoad, engageCh1, true);
-    hostMidLoad.onEngage = [&] { std::thread ([&] { p->getParameters()[gainCh1]->setValue (0.25f); }).join(); }; // -4 dB
+    hostMidLoad.action = [&] { std::thread ([&] { p->getParameters()[gainCh1]->setValue (0.25f); }).join(); }; // -4 dB
 
     std::thread ([&] { setState (*p, state); }).join();
     pumpMessages (4);
     pm.removeAutomatableParamListener (&hostMidLoad, engageCh1);
 
-    EXPECT_EQ (hostMidLoad.onEngage, nullptr) << "the load set ENGAGE (CH1)";
+    EXPECT_EQ (hostMidLoad.action, nullptr) << "the load set ENGAGE (CH1)";
     EXPECT_EQ (p->getParameters()[gainCh1]->getValue(), 0.25f);
     EXPECT_EQ (pm.getAutomatableValue (gainCh1), -4.0f);
 

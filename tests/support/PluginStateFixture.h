@@ -150,6 +150,18 @@ struct HostEars : juce::AudioProcessorParameter::Listener
     std::vector<std::pair<int, bool>> gestures;
 };
 
+/** Runs an action once, from inside the registry's news of the id it listens to. */
+struct OnceOnChange : WfParamsManager::AutomatableParamListener
+{
+    std::function<void()> action;
+
+    void automatableParamChanged (int, float) override
+    {
+        if (action != nullptr)
+            std::exchange (action, nullptr)();
+    }
+};
+
 /** Stands in for the file choosers and alerts: records what was asked and lets the test give
     the answers. */
 class FakePresetUserInterface : public PresetUserInterface
