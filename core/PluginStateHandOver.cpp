@@ -43,14 +43,28 @@ bool PluginStateHandOver::isOnMessageThread()
 
 void PluginStateHandOver::noteStateCallStarted (bool settingState)
 {
-    forEachHostParameter (params, [settingState] (WfDawParameter& p)
-                          { p.noteStateCallStarted (settingState); });
+    ++hostCallsUnderWay;
+    forEachHostParameter (params, [this, settingState] (WfDawParameter& p)
+                          { p.noteStateCallStarted (settingState, &hostCallsUnderWay); });
 }
 
 void PluginStateHandOver::noteStateCallEnded()
 {
     forEachHostParameter (params, [] (WfDawParameter& p)
                           { p.noteStateCallEnded(); });
+}
+
+void PluginStateHandOver::leaveStateCall (bool settingState)
+{
+    // What the message thread tells the host after a set must wait until the call has returned
+    // in full: JUCE's VST3 wrapper drops it until then, and the host would still hand back its
+    // copy of an older report as its own change. Nothing the plug-in can see tells when the
+    // wrapper lowers its flag after this return, so this is the last thing done here.
+    if (settingState)
+        setCallLeft = true;
+
+    if (--hostCallsUnderWay == 0 && setCallLeft.exchange (false))
+        triggerAsyncUpdate();
 }
 
 void PluginStateHandOver::setState (const void* data, int size)
@@ -63,7 +77,16 @@ void PluginStateHandOver::setState (const void* data, int size)
 
     const struct Leaving
     {
-        ~Leaving() { handOver.noteStateCallEnded(); }
+        ~Leaving()
+        {
+            handOver.noteStateCallEnded();
+
+            if (handOver.setStateHook != nullptr)
+                handOver.setStateHook (SetStep::leaving);
+
+            handOver.leaveStateCall (true);
+        }
+
         PluginStateHandOver& handOver;
     } leaving { *this };
 
@@ -134,7 +157,12 @@ void PluginStateHandOver::getState (juce::MemoryBlock& destination)
 
     const struct Leaving
     {
-        ~Leaving() { handOver.noteStateCallEnded(); }
+        ~Leaving()
+        {
+            handOver.noteStateCallEnded();
+            handOver.leaveStateCall (false);
+        }
+
         PluginStateHandOver& handOver;
     } leaving { *this };
 
@@ -274,4 +302,8 @@ int PluginStateHandOver::getNumWaitingStates() const
 void PluginStateHandOver::handleAsyncUpdate()
 {
     applyPendingStates();
+
+    if (hostCallsUnderWay.load() == 0)
+        forEachHostParameter (params, [] (WfDawParameter& p)
+                              { p.tellHostAfterStateCalls(); });
 }

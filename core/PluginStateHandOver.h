@@ -47,12 +47,14 @@ public:
     /** How many saves have waited for the message thread (for tests). */
     int getNumSavesThatWaited() const noexcept { return savesThatWaited.load(); }
 
-    /** For tests: called on the calling thread as a set state is entered and once its values
-        are shown, so that a test can make other threads act at those moments. */
+    /** For tests: called on the calling thread as a set state is entered, once its values are
+        shown, and as the call is about to return to the host, so that a test can make other
+        threads act at those moments. */
     enum class SetStep
     {
         entered,
-        shown
+        shown,
+        leaving
     };
 
     void setSetStateHook (std::function<void (SetStep)> hook) { setStateHook = std::move (hook); }
@@ -72,6 +74,8 @@ private:
 
     void noteStateCallStarted (bool settingState);
     void noteStateCallEnded();
+    /** Last of all as a state call returns to the host. */
+    void leaveStateCall (bool settingState);
     static void write (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
     ORNqParamsManager& params;
@@ -83,6 +87,10 @@ private:
     bool applyingNow = false; // message thread only
     std::atomic<int> settleTimeMs { defaultSettleTimeMs };
     std::atomic<int> savesThatWaited { 0 };
+    // The host's state calls that have not returned yet, and whether a set is among those that
+    // returned since the message thread was last asked to tell the host its values again.
+    std::atomic<int> hostCallsUnderWay { 0 };
+    std::atomic<bool> setCallLeft { false };
     std::function<void (SetStep)> setStateHook;
 
     JUCE_DECLARE_NON_COPYABLE (PluginStateHandOver)

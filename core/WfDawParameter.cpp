@@ -113,11 +113,15 @@ void WfDawParameter::clearEchoCandidates() noexcept
     candidatesArmed = 0;
 }
 
-void WfDawParameter::noteStateCallStarted (bool settingState)
+void WfDawParameter::noteStateCallStarted (bool settingState, const std::atomic<int>* callsUnderWay)
 {
     // The host has handed its copy over just before this call: what it had not handed back by
     // now, it never will.
     const juce::SpinLock::ScopedLockType lock (holdLock);
+
+    if (callsUnderWay != nullptr)
+        pluginCallsUnderWay = callsUnderWay;
+
     ++stateCalls;
     stateCallOpen = true;
     settingStateOpen = settingState;
@@ -146,8 +150,25 @@ WfDawParameter::ReportTicket WfDawParameter::startReport (float n) noexcept
     reportOnItsWay = n;
 
     // Once through, this replaces the host's copy of what it may hand back; started while the
-    // host is still inside its call, the host may drop it.
-    return { stateCallOpen ? 0 : candidatesArmed, settingStateOpen ? stateCalls : 0 };
+    // host is still inside its call, the host may drop it. JUCE's VST3 wrapper lowers its flag
+    // for a set only once the plug-in's whole call has returned, after every parameter has
+    // noted the end of it.
+    const auto callUnderWay = stateCallOpen || (pluginCallsUnderWay != nullptr && pluginCallsUnderWay->load() > 0);
+    return { callUnderWay ? 0 : candidatesArmed, settingStateOpen ? stateCalls : 0 };
+}
+
+void WfDawParameter::tellHostAfterStateCalls()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (holdLock);
+
+        if (candidatesArmed == 0 || stateCallOpen)
+            return;
+    }
+
+    // As the update does it, so that a save on another thread sees the report on its way.
+    hostToBeToldAgain = true;
+    handleAsyncUpdate();
 }
 
 void WfDawParameter::sendReport (float n, ReportTicket ticket)

@@ -41,9 +41,16 @@ public:
         every state call; its VST3 wrapper drops what the plug-in reports while the host sets a
         state and then hands the plug-in back a report that reached the host since that hand-over
         as if it were the host's own change. After a state set, the host is told the shown value
-        again, which replaces the copy of any report the host may still hand back. */
-    void noteStateCallStarted (bool settingState);
+        again, which replaces the copy of any report the host may still hand back.
+        callsUnderWay, if given, counts the host's state calls into the whole plug-in that have
+        not returned yet: a report made before they all have may still be dropped. */
+    void noteStateCallStarted (bool settingState, const std::atomic<int>* callsUnderWay = nullptr);
     void noteStateCallEnded();
+
+    /** Message thread, once the host's state calls into the plug-in have all returned: tells the
+        host the value it reads again if it may still hand back an older report, since what it
+        was told while its call was under way may have been dropped. */
+    void tellHostAfterStateCalls();
 
     /** Message thread, once the newest shown state has been applied: the registry's news reach
         the host again, and the host's value set since the show goes to the registry. */
@@ -155,6 +162,7 @@ private:
     std::array<Report, 2> reported;
     uint64_t stateCalls = 0;
     bool stateCallOpen = false, settingStateOpen = false;
+    const std::atomic<int>* pluginCallsUnderWay = nullptr;
     uint64_t candidatesArmed = 0; // the show that armed them, or 0
     std::array<std::atomic<float>, 3> echoCandidates { noValue, noValue, noValue };
 

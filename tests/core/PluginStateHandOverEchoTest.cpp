@@ -229,3 +229,65 @@ TEST_F (PluginStateEchoTest, aHostChangeEqualToAReportMadeBeforeALoadIsTheHostsO
         EXPECT_EQ (reads.registry, 1.0f);
     }
 }
+
+TEST_F (PluginStateEchoTest, aReportTheWrapperDropsAsTheStateCallReturnsDoesNotLetTheHostsCopyBackIn)
+{
+    // VALVE ENGAGE is switched on by a control and the report reaches the host after the host
+    // has handed its copies over for its state call. The state holds VALVE ENGAGE off. The
+    // plug-in's message thread runs while the host's thread is about to leave the plug-in's
+    // call, with the wrapper's flag still up: whatever it tells the host then is dropped. The
+    // host then hands its copy of the report back, on its timer or at the start of its next
+    // save: the loaded value stays, in the plug-in, the registry and the host.
+    for (const bool atTheNextSave : { false, true })
+    {
+        SCOPED_TRACE (atTheNextSave ? "handed back at the next save" : "handed back on the host's timer");
+        auto p = makeProcessor();
+        auto& pm = p->getParamsManager();
+        p->getStateHandOver().setSettleTime (0);
+        Vst3HostModel host (*p);
+        const auto state = loadedState();
+        Signal flushed, reported, leaving, ranMeanwhile;
+
+        p->getStateHandOver().setSetStateHook ([&] (PluginStateHandOver::SetStep step)
+        {
+            if (step == PluginStateHandOver::SetStep::leaving)
+            {
+                leaving.give();
+                ranMeanwhile.await();
+            }
+        });
+
+        std::thread hostThread ([&]
+        {
+            host.setState (state, [&] (Vst3HostModel::SetStep step)
+            {
+                if (step == Vst3HostModel::SetStep::flushed)
+                {
+                    flushed.give();
+                    reported.await();
+                }
+            });
+
+            if (atTheNextSave)
+                host.getState();
+            else
+                host.flush();
+        });
+
+        flushed.await();
+        pm.setAutomatableValue (&control, valveEngage, 1.0f);
+        reported.give();
+        leaving.await();
+        pumpMessages (4);
+        ranMeanwhile.give();
+        hostThread.join();
+
+        EXPECT_GT (host.handedToPlugin(), 0) << "the host handed the report back";
+        pumpMessages (4);
+
+        const auto reads = readsOf (*p, host, valveEngage);
+        EXPECT_EQ (reads.plugin, 0.0f);
+        EXPECT_EQ (reads.host, 0.0f);
+        EXPECT_EQ (reads.registry, 0.0f);
+    }
+}
