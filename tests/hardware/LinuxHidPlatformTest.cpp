@@ -387,6 +387,24 @@ struct HidrawLayer : ::testing::Test
 
     static bool waitFor (std::function<bool()> condition) { return testing::pumpUntil (condition, generousMs); }
 
+    /** Opens the device with a listener that answers every report with command 8 and the
+        report's bytes, and waits until it is open and the listener has been told. */
+    RecordingHidListener& openAnswering (HidDevice& device)
+    {
+        auto& listener = listeners.emplace_back();
+        listener.answerWith ([] (const juce::uint8* report, juce::uint8* answer)
+                             {
+                                 std::copy (report, report + 64, answer);
+                                 answer[0] = 8;
+                                 return 64; });
+        attachAndOpen (device, listener);
+
+        // The HID thread sets the state before it tells the listener: wait for both.
+        EXPECT_TRUE (waitFor ([&]
+                              { return device.getState() == HidDeviceState::open && listener.count (Event::connected) > 0; }));
+        return listener;
+    }
+
     std::deque<RecordingHidListener> listeners; // outlive the manager
     FakeHidrawTree tree;
     std::unique_ptr<HidManager> manager;
@@ -402,17 +420,7 @@ TEST_F (HidrawLayer, ReportsAndAnswersTravelThroughTheNode)
     auto* device = findDevice ("hidraw2");
     ASSERT_NE (device, nullptr);
 
-    auto& listener = listeners.emplace_back();
-    listener.answerWith ([] (const juce::uint8* report, juce::uint8* answer)
-                         {
-                             std::copy (report, report + 64, answer);
-                             answer[0] = 8;
-                             return 64; });
-    attachAndOpen (*device, listener);
-
-    // The HID thread sets the state before it tells the listener: wait for both.
-    ASSERT_TRUE (waitFor ([&]
-                          { return device->getState() == HidDeviceState::open && listener.count (Event::connected) > 0; }));
+    auto& listener = openAnswering (*device);
     EXPECT_EQ (listener.count (Event::connected), 1);
 
     // A 64-byte report arrives as 64 payload bytes; its answer leaves as 65 bytes, id 0 first.
@@ -502,15 +510,8 @@ TEST_F (HidrawLayer, AUnitThatStopsTakingOutputIsClosedWithoutWaitingForItsWrite
     auto* device = findDevice ("hidraw3");
     ASSERT_NE (device, nullptr);
 
-    auto& listener = listeners.emplace_back();
-    listener.answerWith ([] (const juce::uint8* report, juce::uint8* answer)
-                         {
-                             std::copy (report, report + 64, answer);
-                             answer[0] = 8;
-                             return 64; });
-    attachAndOpen (*device, listener);
-    ASSERT_TRUE (waitFor ([&]
-                          { return device->getState() == HidDeviceState::open && listener.count (Event::connected) > 0; }));
+    auto& listener = openAnswering (*device);
+    ASSERT_EQ (listener.count (Event::connected), 1);
 
     // The unit stops taking output: everything towards it is queued up, and the node's writes
     // block from now on, as hidraw's do.
