@@ -425,11 +425,9 @@ public:
 
     std::string getLastOpenError() const override { return lastOpenError; }
 
-    bool isIdle() override
-    {
-        joinEndedWriters();
-        return retiredWriters.empty();
-    }
+    // A closed port's writer writes from its own buffer, and the destructor waits for it: the
+    // platform may go at any time.
+    bool isIdle() override { return true; }
 
     void wake() override
     {
