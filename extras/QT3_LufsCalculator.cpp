@@ -150,7 +150,9 @@ QT3_LufsCalculator::~QT3_LufsCalculator()
 {
     signalThreadShouldExit();
     wakeEvent.signal();
-    stopThread (1000);
+    // Woken, the worker leaves within a hop, but a busy machine may not run it for a while; a
+    // kill would abort the host, so it is waited for without a limit.
+    stopThread (-1);
 }
 
 void QT3_LufsCalculator::prepare (double sampleRate, int channels, int maxBlockSize)

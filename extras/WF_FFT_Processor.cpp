@@ -19,9 +19,7 @@ WF_FFT_Processor::WF_FFT_Processor (double fs, const std::vector<int>& sourceCha
 WF_FFT_Processor::~WF_FFT_Processor()
 {
     stopTimer();
-    signalThreadShouldExit();
-    wakeEvent.signal();
-    stopThread (500);
+    stopWorker();
 }
 
 bool WF_FFT_Processor::setAnalyserOn (bool shouldBeOn)
@@ -44,10 +42,17 @@ void WF_FFT_Processor::timerCallback()
     }
     else if (! analyserOn.load() && isThreadRunning())
     {
-        signalThreadShouldExit();
-        wakeEvent.signal();
-        stopThread (500);
+        stopWorker();
     }
+}
+
+void WF_FFT_Processor::stopWorker()
+{
+    signalThreadShouldExit();
+    wakeEvent.signal();
+    // Woken, the worker leaves within a hop, but a busy machine may not run it for a while; a
+    // kill would abort the host, so it is waited for without a limit.
+    stopThread (-1);
 }
 
 int WF_FFT_Processor::resolvedIndex (int index) noexcept

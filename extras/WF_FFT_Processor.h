@@ -66,6 +66,7 @@ public:
 
 private:
     static int resolvedIndex (int index) noexcept;
+    void stopWorker();
 
     std::atomic<bool> analyserOn { false };
     std::array<std::shared_ptr<WF_FFT_FrameEngine>, numResolutions> engines;

@@ -23,7 +23,9 @@ void WF_MetersThread::stopMeterThread()
 {
     signalThreadShouldExit();
     event.signal();
-    stopThread (1000);
+    // Woken, the worker leaves after the block in hand, but a busy machine may not run it for a
+    // while; a kill would abort the host, so it is waited for without a limit.
+    stopThread (-1);
 }
 
 void WF_MetersThread::pushBlock (const juce::AudioBuffer<float>& block) noexcept

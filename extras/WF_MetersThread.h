@@ -16,7 +16,7 @@ public:
         the worker. */
     void pushBlock (const juce::AudioBuffer<float>& block) noexcept;
 
-    /** Wakes the worker and waits up to a second for it to leave. */
+    /** Wakes the worker and waits for it to leave. */
     void stopMeterThread();
 
     int getBlockLength() const noexcept { return blockBuffer.getNumSamples(); }

@@ -21,7 +21,9 @@ void WfWaveformVisualiser::stopWorker()
     vblank.reset();
     signalThreadShouldExit();
     wakeEvent.signal();
-    stopThread (500);
+    // Woken, the worker leaves at once, but a busy machine may not run it for a while; a kill
+    // would leave its lock held and abort the host, so it is waited for without a limit.
+    stopThread (-1);
 }
 
 void WfWaveformVisualiser::run()

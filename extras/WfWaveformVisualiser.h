@@ -56,7 +56,7 @@ public:
 protected:
     static constexpr int numSlots = 4;
 
-    /** Stops the refresh and the worker (waiting up to 500 ms). Every class whose members
+    /** Stops the refresh and the worker (waiting for it to end). Every class whose members
         the worker's overrides use calls it first in its own destructor. */
     void stopWorker();
 

@@ -8,12 +8,11 @@ namespace
 // between looks at its exit flag.
 constexpr juce::uint32 passIntervalMs = 10;
 
+// A request for passes asks for the one under way and the next.
+constexpr juce::uint32 passesRequestedAhead = 2;
+
 // Arrivals and removals within this time of each other give one device-list-changed callback.
 constexpr int deviceListChangeDelayMs = 100;
-
-// The thread is woken when asked to exit and normally ends within one wait. Killing it instead
-// would leave the lock held and ports half closed, so the wait is generous.
-constexpr int threadStopTimeoutMs = 2000;
 
 // On its way out the thread keeps running completions until every cancelled transfer has come
 // back, so that no port is freed while the system may still write into it.
@@ -45,7 +44,10 @@ HidManager::HidManager (const juce::String& name, std::unique_ptr<HidPlatform> p
 
 HidManager::~HidManager()
 {
-    stopThread (threadStopTimeoutMs);
+    // However long a busy machine takes to run the thread, even to start it: a thread killed by
+    // force leaves the lock held and ports half closed, and its forced unwind aborts the host.
+    // Woken by the exit request, it ends within one pass once it runs.
+    stopThread (-1);
     readFailureHandler.cancel();
     removeListener (&exitSignalWaker);
     stopTimer();
@@ -161,7 +163,7 @@ void HidManager::run()
     {
         const auto now = juce::Time::getMillisecondCounter();
 
-        if (now - lastPass > passIntervalMs || (juce::int32) (passesWantedUntil.load() - passesRun.load()) > 0)
+        if (now - lastPass > passIntervalMs || arePassesWanted())
         {
             runPass();
             ++passesRun;
@@ -178,6 +180,14 @@ void HidManager::run()
 
     while (!platform->isIdle() && juce::Time::getMillisecondCounter() - drainStart < ioDrainLimitMs)
         platform->waitForIo (1);
+}
+
+bool HidManager::arePassesWanted() const noexcept
+{
+    // Only a count just ahead of the passes run is a request: both counts wrap, and a request
+    // long since met must not turn into one again when the passes have run 2^31 further.
+    const auto passesAhead = passesWantedUntil.load() - passesRun.load();
+    return passesAhead != 0 && passesAhead <= passesRequestedAhead;
 }
 
 void HidManager::runPass()
@@ -373,7 +383,7 @@ void HidManager::handleReadFailed (HidDevice& device)
 juce::uint32 HidManager::requestPasses()
 {
     // The pass under way may have begun before this call: the one after it is the first to count.
-    const auto until = passesRun.load() + 2;
+    const auto until = passesRun.load() + passesRequestedAhead;
     passesWantedUntil.store (until);
 
     if (platform != nullptr)

@@ -70,6 +70,10 @@ public:
     /** Any thread: how many passes the HID thread has finished. */
     juce::uint32 getPassesRun() const noexcept { return passesRun.load(); }
 
+    /** Starts the pass count at this value instead of 0, as if the thread had run that many
+        passes, so that a test can see the counter wrap. Call before start(). */
+    void startPassCountAt (juce::uint32 count) noexcept { passesRun = count; }
+
     /** Replaces the millisecond counter that times the open retries (tests). Call before start(). */
     void setClock (std::function<juce::uint32()> newClock) { clock = std::move (newClock); }
 
@@ -112,6 +116,8 @@ private:
     };
 
     void runPass();
+    /** HID thread: a request for passes is not met yet. */
+    bool arePassesWanted() const noexcept;
     void closeAllOnExit();
     void finishRemovedDevices();
     void reapRemovedDevices();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,95 @@ std::string baseName (const std::string& path)
 }
 
 //==============================================================================
+/** Sends a port's answers from a thread of its own. hidraw's write returns only once the unit
+    has taken the report, whatever O_NONBLOCK says, which can take seconds for a unit that stops
+    taking output; neither the read loop nor a close may wait for that. A newer answer replaces
+    one still waiting, so the read loop never falls behind. The writer has its own descriptor of
+    the node: a closed port's writer finishes the write under way, drops what still waits, closes
+    its descriptor and ends, and the platform joins it once it has. */
+class PortWriter
+{
+public:
+    explicit PortWriter (int nodeFd)
+        : fd (nodeFd)
+        , thread ([this] { run(); })
+    {
+    }
+
+    ~PortWriter()
+    {
+        stop();
+        thread.join();
+    }
+
+    /** HID thread. */
+    void post (const uint8_t* data, int size)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            waiting.assign (data, data + size);
+            hasWaiting = true;
+        }
+
+        ready.notify_one();
+    }
+
+    /** Returns at once, whatever the write under way is doing. */
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+
+        ready.notify_one();
+    }
+
+    bool hasEnded() const noexcept { return ended.load(); }
+
+private:
+    void run()
+    {
+        std::vector<uint8_t> bytes;
+
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                ready.wait (lock, [this] { return hasWaiting || stopping; });
+
+                if (stopping)
+                    break;
+
+                bytes.swap (waiting);
+                hasWaiting = false;
+            }
+
+            // hidraw takes the report id first whether or not the device numbers its reports.
+            ssize_t written;
+
+            do
+                written = ::write (fd, bytes.data(), bytes.size());
+            while (written < 0 && errno == EINTR);
+        }
+
+        if (fd >= 0)
+            ::close (fd);
+
+        ended = true;
+    }
+
+    const int fd;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::vector<uint8_t> waiting;
+    bool hasWaiting = false;
+    bool stopping = false;
+    std::atomic<bool> ended { false };
+    std::thread thread;
+};
+
+//==============================================================================
 class LinuxHidPlatform;
 
 class LinuxHidPort : public HidPort
@@ -102,17 +192,7 @@ public:
         if (data == nullptr || size <= 0)
             return false;
 
-        // hidraw's write returns only once the unit has taken the report, whatever O_NONBLOCK
-        // says, which can take seconds for a unit that stops taking output. The port's own
-        // writer sends it; a newer answer replaces one still waiting, so the read loop never
-        // waits and never falls behind.
-        {
-            const std::lock_guard<std::mutex> lock (writeMutex);
-            waitingWrite.assign (data, data + size);
-            hasWaitingWrite = true;
-        }
-
-        writeReady.notify_one();
+        writer->post (data, size);
         return true;
     }
 
@@ -149,44 +229,12 @@ public:
     }
 
 private:
-    void runWriter()
-    {
-        std::vector<uint8_t> bytes;
-
-        for (;;)
-        {
-            {
-                std::unique_lock<std::mutex> lock (writeMutex);
-                writeReady.wait (lock, [this] { return hasWaitingWrite || stopWriting; });
-
-                if (stopWriting)
-                    return;
-
-                bytes.swap (waitingWrite);
-                hasWaitingWrite = false;
-            }
-
-            // hidraw takes the report id first whether or not the device numbers its reports.
-            ssize_t written;
-
-            do
-                written = ::write (fd, bytes.data(), bytes.size());
-            while (written < 0 && errno == EINTR);
-        }
-    }
-
     LinuxHidPlatform& platform;
     const int fd;
     const HidReportLengths lengths;
     HidReadHandler* armedHandler = nullptr;
     std::vector<uint8_t> buffer = std::vector<uint8_t> (readCapacity + 1);
-
-    std::mutex writeMutex;
-    std::condition_variable writeReady;
-    std::vector<uint8_t> waitingWrite;
-    bool hasWaitingWrite = false;
-    bool stopWriting = false;
-    std::thread writer;
+    std::unique_ptr<PortWriter> writer;
 };
 
 //==============================================================================
@@ -210,6 +258,10 @@ public:
     {
         stopWatching();
         jassert (ports.empty());
+
+        // A writer still inside a write to a unit that stopped taking output ends when the
+        // system gives the write up; the module's code must not be unloaded under it.
+        retiredWriters.clear();
 
         if (wakeFd >= 0)
             ::close (wakeFd);
@@ -322,12 +374,15 @@ public:
 
     void closePort (std::unique_ptr<HidPort> port) override
     {
-        // The node is closed at once and nothing of it is in flight afterwards.
+        // The port's descriptor is closed at once; its writer's once the write under way, if
+        // any, has returned. Nothing here waits for a unit.
         port.reset();
+        joinEndedWriters();
     }
 
     void waitForIo (int timeoutMs) override
     {
+        joinEndedWriters();
         pollFds.clear();
         polledPorts.clear();
         pollFds.push_back ({ wakeFd, POLLIN, 0 });
@@ -370,6 +425,8 @@ public:
 
     std::string getLastOpenError() const override { return lastOpenError; }
 
+    // A closed port's writer writes from its own buffer, and the destructor waits for it: the
+    // platform may go at any time.
     bool isIdle() override { return true; }
 
     void wake() override
@@ -384,13 +441,23 @@ public:
         ++portListGeneration;
     }
 
-    void portClosed (LinuxHidPort* port)
+    /** The port is closed: its writer is told to end and kept until it has. */
+    void portClosed (LinuxHidPort* port, std::unique_ptr<PortWriter> writer)
     {
         ports.erase (std::remove (ports.begin(), ports.end(), port), ports.end());
         ++portListGeneration;
+        writer->stop();
+        retiredWriters.push_back (std::move (writer));
     }
 
 private:
+    void joinEndedWriters()
+    {
+        retiredWriters.erase (std::remove_if (retiredWriters.begin(), retiredWriters.end(),
+                                              [] (const std::unique_ptr<PortWriter>& w) { return w->hasEnded(); }),
+                              retiredWriters.end());
+    }
+
     HidReportLengths readReportLengths (const std::string& path, int fd) const
     {
         const auto descriptor = readFile (options.sysfsRoot + "/class/hidraw/" + baseName (path) + "/device/report_descriptor");
@@ -449,6 +516,7 @@ private:
     std::function<void()> watchCallback;
 
     std::vector<LinuxHidPort*> ports;
+    std::vector<std::unique_ptr<PortWriter>> retiredWriters; // HID thread, then the destructor
     juce::uint32 portListGeneration = 0;
     std::vector<pollfd> pollFds;
     std::vector<LinuxHidPort*> polledPorts;
@@ -458,24 +526,16 @@ LinuxHidPort::LinuxHidPort (LinuxHidPlatform& owner, int fileDescriptor, HidRepo
     : platform (owner)
     , fd (fileDescriptor)
     , lengths (reportLengths)
+    , writer (std::make_unique<PortWriter> (::fcntl (fileDescriptor, F_DUPFD_CLOEXEC, 0)))
 {
     platform.portOpened (this);
-    writer = std::thread ([this] { runWriter(); });
 }
 
 LinuxHidPort::~LinuxHidPort()
 {
-    {
-        const std::lock_guard<std::mutex> lock (writeMutex);
-        stopWriting = true;
-    }
-
-    // An answer still waiting is dropped; one being written finishes first (the node is
-    // closed only after).
-    writeReady.notify_one();
-    writer.join();
-
-    platform.portClosed (this);
+    // An answer still waiting is dropped; one being written finishes first, on the writer's
+    // own descriptor, while this one is closed now.
+    platform.portClosed (this, std::move (writer));
     ::close (fd);
 }
 } // namespace

@@ -20,10 +20,6 @@ std::function<std::unique_ptr<HidPlatform>()>& platformFactory()
     return factory;
 }
 
-// Killing the HID thread would leave the device lock held and ports half open; it normally ends
-// within one I/O wait.
-constexpr int threadStopTimeoutMs = 2000;
-
 bool isOpenOrOpening (HidDeviceState s) noexcept
 {
     return s == HidDeviceState::open || s == HidDeviceState::openRequested;
@@ -87,8 +83,9 @@ ORNqHidManager::ORNqHidManager (std::unique_ptr<HidPlatform> platform)
 
 ORNqHidManager::~ORNqHidManager()
 {
-    // The HID thread calls into the slots' probes and headers; it must be gone first.
-    stopThread (threadStopTimeoutMs);
+    // The HID thread calls into the slots' probes and headers; it must be gone first. It never
+    // takes the global lock held around this, so waiting for it as long as it takes is safe.
+    stopThread (-1);
     cancelPendingUpdate();
 
     {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -693,3 +696,74 @@ TEST_F (HidLayer, ALaterManagerFindsAndOpensTheUnitsAgain)
     EXPECT_EQ (unit.getNumOpens(), 3);
     EXPECT_EQ (unit.getNumOpenPorts(), 0);
 }
+
+//==============================================================================
+namespace
+{
+/** A bus without units whose waits the test can count. */
+struct CountingPlatform : HidPlatform
+{
+    std::vector<std::string> enumerateDevices (uint16_t, uint16_t) override { return {}; }
+    void startWatching (std::function<void()>) override {}
+    void stopWatching() override {}
+    std::unique_ptr<HidPort> openPort (const std::string&) override { return {}; }
+    void closePort (std::unique_ptr<HidPort>) override {}
+    bool isIdle() override { return true; }
+
+    void waitForIo (int timeoutMs) override
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        woken.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this] { return wakeRequested; });
+        wakeRequested = false;
+        ++waits;
+    }
+
+    void wake() override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        wakeRequested = true;
+        woken.notify_all();
+    }
+
+    std::atomic<int> waits { 0 };
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wakeRequested = false;
+};
+
+struct PassCounterWrap : ::testing::TestWithParam<juce::uint32>
+{
+};
+} // namespace
+
+// Passes are counted in 32 bits; one every 10 ms reaches 2^31 after about 248 days of a host
+// running. Wherever the count stands, the thread keeps waiting between passes (a thread that
+// stops waiting spins a core at full speed), and passes asked for are still run.
+TEST_P (PassCounterWrap, TheThreadKeepsWaitingBetweenPassesWhereverTheCountStands)
+{
+    const auto start = GetParam();
+    auto owned = std::make_unique<CountingPlatform>();
+    auto& platform = *owned;
+    HidManager manager ("vORNHidThread", std::move (owned));
+    manager.startPassCountAt (start);
+    ASSERT_TRUE (manager.start());
+
+    const auto passesSince = [&] (juce::uint32 from) { return manager.getPassesRun() - from; };
+
+    // Past the count's halfway mark for the row that starts just before it.
+    ASSERT_TRUE (testing::pumpUntil ([&] { return passesSince (start) >= 8; }, generousMs));
+
+    // A waiting thread has run a handful of passes by the time it has waited three more times;
+    // a spinning one runs a thousand without a single wait.
+    const auto waitsBefore = platform.waits.load();
+    const auto passesBefore = manager.getPassesRun();
+    ASSERT_TRUE (testing::pumpUntil ([&] { return platform.waits.load() >= waitsBefore + 3 || passesSince (passesBefore) >= 1000; },
+                                     generousMs));
+    EXPECT_GE (platform.waits.load(), waitsBefore + 3) << "the HID thread runs passes without waiting";
+    EXPECT_LT (passesSince (passesBefore), 1000u);
+
+    const auto wanted = manager.requestPasses();
+    EXPECT_TRUE (testing::pumpUntil ([&] { return (juce::int32) (manager.getPassesRun() - wanted) >= 0; }, generousMs));
+}
+
+INSTANTIATE_TEST_SUITE_P (Counts, PassCounterWrap, ::testing::Values (0x7ffffffcu, 0x80000007u, 0xfffffffcu));

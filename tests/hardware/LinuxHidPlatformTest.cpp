@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -115,6 +117,13 @@ struct FakeHidrawTree
         return root.getChildFile ("dev").getChildFile (name).getFullPathName().toStdString();
     }
 
+    /** The layer's end of the node (every descriptor the layer opens shares its file status). */
+    int layerEnd (const std::string& name)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return nodes[path (name)];
+    }
+
     int getOpenCalls (const std::string& name)
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -166,6 +175,22 @@ struct CollectingHandler : public HidReadHandler
     std::vector<Bytes> transfers;
     int failures = 0;
 };
+
+/** Whether a thread of this process is inside write(2) of this many bytes, as a write that
+    the other end does not take leaves it. */
+bool aThreadIsWriting (int size)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        std::ifstream in (task.getChildFile ("syscall").getFullPathName().toStdString());
+        std::string number, fd, buffer, count;
+
+        if (in >> number >> fd >> buffer >> count && number == "1" && std::stoul (count, nullptr, 16) == (unsigned long) size)
+            return true;
+    }
+
+    return false;
+}
 
 /** Runs the platform's waits on this thread, as the HID thread would, until the condition holds. */
 bool waitForIoUntil (HidPlatform& platform, std::function<bool()> condition)
@@ -362,6 +387,24 @@ struct HidrawLayer : ::testing::Test
 
     static bool waitFor (std::function<bool()> condition) { return testing::pumpUntil (condition, generousMs); }
 
+    /** Opens the device with a listener that answers every report with command 8 and the
+        report's bytes, and waits until it is open and the listener has been told. */
+    RecordingHidListener& openAnswering (HidDevice& device)
+    {
+        auto& listener = listeners.emplace_back();
+        listener.answerWith ([] (const juce::uint8* report, juce::uint8* answer)
+                             {
+                                 std::copy (report, report + 64, answer);
+                                 answer[0] = 8;
+                                 return 64; });
+        attachAndOpen (device, listener);
+
+        // The HID thread sets the state before it tells the listener: wait for both.
+        EXPECT_TRUE (waitFor ([&]
+                              { return device.getState() == HidDeviceState::open && listener.count (Event::connected) > 0; }));
+        return listener;
+    }
+
     std::deque<RecordingHidListener> listeners; // outlive the manager
     FakeHidrawTree tree;
     std::unique_ptr<HidManager> manager;
@@ -377,17 +420,7 @@ TEST_F (HidrawLayer, ReportsAndAnswersTravelThroughTheNode)
     auto* device = findDevice ("hidraw2");
     ASSERT_NE (device, nullptr);
 
-    auto& listener = listeners.emplace_back();
-    listener.answerWith ([] (const juce::uint8* report, juce::uint8* answer)
-                         {
-                             std::copy (report, report + 64, answer);
-                             answer[0] = 8;
-                             return 64; });
-    attachAndOpen (*device, listener);
-
-    // The HID thread sets the state before it tells the listener: wait for both.
-    ASSERT_TRUE (waitFor ([&]
-                          { return device->getState() == HidDeviceState::open && listener.count (Event::connected) > 0; }));
+    auto& listener = openAnswering (*device);
     EXPECT_EQ (listener.count (Event::connected), 1);
 
     // A 64-byte report arrives as 64 payload bytes; its answer leaves as 65 bytes, id 0 first.
@@ -463,6 +496,67 @@ TEST_F (HidrawLayer, ANodeWithOtherReportSizesIsNeverOpened)
                           { return device->isNotAUnit(); }));
     EXPECT_EQ (tree.getOpenCalls ("hidraw6"), 1);
     EXPECT_EQ (listener.count (Event::connected), 0);
+}
+
+// hidraw's write waits until the unit takes the report, whatever O_NONBLOCK says; a unit that
+// stops taking output keeps it waiting. Closing such a unit must hold up neither the HID thread
+// (which holds the device lock while it closes) nor the message thread waiting on that lock, and
+// the answer being written still reaches the unit once it takes output again.
+TEST_F (HidrawLayer, AUnitThatStopsTakingOutputIsClosedWithoutWaitingForItsWrite)
+{
+    const int unit = tree.addNode ("hidraw3");
+    startManager();
+
+    auto* device = findDevice ("hidraw3");
+    ASSERT_NE (device, nullptr);
+
+    auto& listener = openAnswering (*device);
+    ASSERT_EQ (listener.count (Event::connected), 1);
+
+    // The unit stops taking output: everything towards it is queued up, and the node's writes
+    // block from now on, as hidraw's do.
+    const int layerEnd = tree.layerEnd ("hidraw3");
+    const Bytes filler (65, 0xEE);
+
+    while (::send (layerEnd, filler.data(), filler.size(), MSG_DONTWAIT) > 0)
+    {
+    }
+
+    ASSERT_EQ (::fcntl (layerEnd, F_SETFL, ::fcntl (layerEnd, F_GETFL) & ~O_NONBLOCK), 0);
+
+    send (unit, payloadOf (1));
+    ASSERT_TRUE (waitFor ([&]
+                          { return listener.count (Event::report) == 1 && aThreadIsWriting (65); }));
+
+    {
+        const juce::ScopedLock sl (manager->getLock());
+        device->setState (HidDeviceState::closeRequested);
+    }
+
+    const auto closed = waitFor ([&]
+                                 {
+                                     const juce::ScopedTryLock sl (manager->getLock());
+                                     return sl.isLocked() && device->getState() == HidDeviceState::closed
+                                            && listener.count (Event::disconnected) == 1; });
+
+    // The unit takes output again: what was queued comes first, then the answer under way.
+    Bytes answer;
+
+    for (int i = 0; i < 10000 && answer.empty(); ++i)
+    {
+        auto got = receive (unit);
+
+        if (got.empty())
+            break;
+
+        if (got != filler)
+            answer = got;
+    }
+
+    EXPECT_TRUE (closed) << "the close waited for a write the unit did not take";
+    ASSERT_EQ (answer.size(), 65u);
+    EXPECT_EQ (answer[0], 0);
+    EXPECT_EQ (answer[1], 8);
 }
 
 #endif // JUCE_LINUX

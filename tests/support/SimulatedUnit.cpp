@@ -296,7 +296,9 @@ public:
     {
         const std::lock_guard<std::mutex> lock (bus.mutex);
         woken = true;
+        ++wakes;
         bus.ioReady.notify_all();
+        bus.writeReleased.notify_all();
     }
 
     /** Bus lock held. */
@@ -309,6 +311,7 @@ public:
     SimulatedUnitBus& bus;
     std::vector<SimulatedPort*> ports; // guarded by the bus's mutex
     std::vector<std::unique_ptr<HidPort>> closingPorts;
+    juce::uint32 wakes = 0; // guarded by the bus's mutex
 
 private:
     void handleAsyncUpdate() override
@@ -370,11 +373,18 @@ bool SimulatedPort::write (const uint8_t* data, int size)
 {
     std::unique_lock<std::mutex> lock (platform.bus.mutex);
 
-    // A unit that stops taking output keeps the writer waiting, as hidraw's write does.
+    // A unit that stops taking output keeps the writer waiting, as hidraw's write does, until
+    // the stall ends, the unit goes, or the layer wakes the platform (its exit request does):
+    // then the write is given up, so that no thread of the layer waits on the unit.
     if (unit.writesStalled && ! closed && ! unit.gone)
     {
         ++unit.stalledWrites;
-        platform.bus.writeReleased.wait (lock, [this] { return ! unit.writesStalled || closed || unit.gone; });
+        const auto wakesBefore = platform.wakes;
+        const auto givenUp = [&] { return unit.writesStalled && ! unit.stallOutlastsWakes && platform.wakes != wakesBefore; };
+        platform.bus.writeReleased.wait (lock, [&] { return ! unit.writesStalled || closed || unit.gone || givenUp(); });
+
+        if (givenUp())
+            return false;
     }
 
     if (closed || unit.gone)
@@ -519,10 +529,11 @@ void SimulatedUnit::failReads (int count)
     bus.ioReady.notify_all();
 }
 
-void SimulatedUnit::stallWrites (bool shouldStall)
+void SimulatedUnit::stallWrites (bool shouldStall, bool evenPastWakes)
 {
     const std::lock_guard<std::mutex> lock (bus.mutex);
     writesStalled = shouldStall;
+    stallOutlastsWakes = shouldStall && evenPastWakes;
     bus.writeReleased.notify_all();
 }
 

@@ -75,8 +75,10 @@ public:
     void failReads (int count);
 
     /** While stalled, every write waits inside the port until the stall ends (or the unit is
-        pulled out), as a write to a unit that stops taking output does on Linux. */
-    void stallWrites (bool shouldStall);
+        pulled out), as a write to a unit that stops taking output does on Linux. A wake of the
+        platform (the device layer's exit request) gives the waiting write up, unless the stall
+        is to outlast wakes: a HID thread that a busy machine does not run for a while. */
+    void stallWrites (bool shouldStall, bool evenPastWakes = false);
     /** Writes that have met a stall so far. */
     int getNumStalledWrites() const;
 
@@ -143,6 +145,7 @@ private:
     int opensToFail = 0;
     int armsToFail = 0;
     bool writesStalled = false;
+    bool stallOutlastsWakes = false;
     int readsToFail = 0;
     int stalledWrites = 0;
     juce::uint16 sequence = 0;
