@@ -63,8 +63,16 @@ void PluginStateHandOver::leaveStateCall (bool settingState)
     if (settingState)
         setCallLeft = true;
 
-    if (--hostCallsUnderWay == 0 && setCallLeft.exchange (false))
+    if (--hostCallsUnderWay == 0 && (setCallLeft.exchange (false) || isGestureOwed()))
         triggerAsyncUpdate();
+}
+
+bool PluginStateHandOver::isGestureOwed()
+{
+    bool owed = false;
+    forEachHostParameter (params, [&owed] (WfDawParameter& p)
+                          { owed = owed || p.isGestureOwed(); });
+    return owed;
 }
 
 void PluginStateHandOver::setState (const void* data, int size)

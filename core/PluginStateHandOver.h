@@ -76,6 +76,8 @@ private:
     void noteStateCallEnded();
     /** Last of all as a state call returns to the host. */
     void leaveStateCall (bool settingState);
+    /** Any thread: a parameter's gesture waits for the host's state calls to return. */
+    bool isGestureOwed();
     static void write (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
     ORNqParamsManager& params;

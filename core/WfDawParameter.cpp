@@ -159,16 +159,25 @@ WfDawParameter::ReportTicket WfDawParameter::startReport (float n) noexcept
 
 void WfDawParameter::tellHostAfterStateCalls()
 {
+    bool tellValue = false;
+
     {
         const juce::SpinLock::ScopedLockType lock (holdLock);
 
-        if (candidatesArmed == 0 || stateCallOpen)
+        if (stateCallOpen)
             return;
+
+        tellValue = candidatesArmed != 0;
     }
 
-    // As the update does it, so that a save on another thread sees the report on its way.
-    hostToBeToldAgain = true;
-    handleAsyncUpdate();
+    if (tellValue)
+    {
+        // As the update does it, so that a save on another thread sees the report on its way.
+        hostToBeToldAgain = true;
+        handleAsyncUpdate();
+    }
+
+    tellHostGesture();
 }
 
 void WfDawParameter::sendReport (float n, ReportTicket ticket)
@@ -415,20 +424,39 @@ void WfDawParameter::automatableParamChanged (int, float plainValue)
 void WfDawParameter::automatableParamGestureChanged (int, bool starting)
 {
     // A load of a state the host set is no news to the host: like its values, the gestures
-    // around them stay here. (The host may still be inside its state call on its own thread,
-    // and JUCE's VST3 wrapper reads its flag for that call unguarded when a gesture begins.)
-    if (starting)
-    {
-        if (holdingShownValue.load())
-            return;
+    // around them stay here.
+    if (starting && holdingShownValue.load())
+        return;
 
-        gestureOpenWithHost = true;
-        beginChangeGesture();
-    }
-    else if (std::exchange (gestureOpenWithHost, false))
+    gestureOpen = starting;
+    tellHostGesture();
+}
+
+void WfDawParameter::tellHostGesture()
+{
+    if (gestureOpen == gestureOpenWithHost)
     {
-        endChangeGesture();
+        // A begin that follows an end still owed leaves the host's gesture open.
+        gestureOwed = false;
+        return;
     }
+
+    // Owed first, then the calls looked at: the host's thread, leaving its last call, looks at
+    // them the other way round, so one of the two sees the other and the host is told.
+    gestureOwed = true;
+
+    if (pluginCallsUnderWay != nullptr && pluginCallsUnderWay->load() > 0)
+        return;
+
+    if (! gestureOwed.exchange (false))
+        return;
+
+    gestureOpenWithHost = gestureOpen;
+
+    if (gestureOpen)
+        beginChangeGesture();
+    else
+        endChangeGesture();
 }
 
 juce::String WfDawParameter::getText (float normalisedValue, int) const

@@ -49,8 +49,12 @@ public:
 
     /** Message thread, once the host's state calls into the plug-in have all returned: tells the
         host the value it reads again if it may still hand back an older report, since what it
-        was told while its call was under way may have been dropped. */
+        was told while its call was under way may have been dropped, and opens or closes the
+        host's gesture as the registry's now stands. */
     void tellHostAfterStateCalls();
+
+    /** Any thread: a gesture's begin or end waits for the host's state calls to return. */
+    bool isGestureOwed() const noexcept { return gestureOwed.load(); }
 
     /** Message thread, once the newest shown state has been applied: the registry's news reach
         the host again, and the host's value set since the show goes to the registry. */
@@ -176,9 +180,17 @@ private:
     std::atomic<bool> hostToBeToldAgain { false };
     std::atomic<int> handingOver { 0 }; // the asynchronous update under way
 
-    // Message thread: the registry's gesture of this id has been opened with the host (the
-    // registry nests its sources' gestures into one).
+    /** Message thread: opens or closes the host's gesture as the registry's stands, unless a
+        host state call is under way (then it is owed until the calls have returned). */
+    void tellHostGesture();
+
+    // Message thread: the registry's gesture of this id is open, other than one of a load the
+    // host set (the registry nests its sources' gestures into one), and the host has been told
+    // it is. JUCE's VST3 wrapper drops a begin or end made while the host sets a state, so the
+    // host is told only while none of its calls is under way, and always in turn.
+    bool gestureOpen = false;
     bool gestureOpenWithHost = false;
+    std::atomic<bool> gestureOwed { false };
 
     // Host changes made and handed to the registry (or dropped as older than a shown state),
     // counted, so that a save on another thread knows whether the registry has the host's value;

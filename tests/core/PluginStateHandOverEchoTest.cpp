@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using testing::pumpMessages;
 using testing::Vst3HostModel;
@@ -289,5 +290,75 @@ TEST_F (PluginStateEchoTest, aReportTheWrapperDropsAsTheStateCallReturnsDoesNotL
         EXPECT_EQ (reads.plugin, 0.0f);
         EXPECT_EQ (reads.host, 0.0f);
         EXPECT_EQ (reads.registry, 0.0f);
+    }
+}
+
+TEST_F (PluginStateEchoTest, aGestureMadeWhileTheHostSetsAStateReachesTheHostInTurn)
+{
+    // A control opens and closes a gesture on HI BOOST (CH1) before the host's set-state call,
+    // while the host's thread is inside it, and after it has returned; JUCE's wrapper drops what
+    // is reported while the host is inside. The host's gesture follows the registry's once the
+    // call has returned, and every begin and end reaches it in turn, up to one more edit made
+    // after the load.
+    struct Case
+    {
+        const char* what;
+        std::vector<bool> before, during, after; // true: a gesture begins
+    };
+
+    const Case cases[] = {
+        { "begun before, ended during", { true }, { false }, {} },
+        { "begun during, ended after", {}, { true }, { false } },
+        { "begun and ended during", {}, { true, false }, {} },
+        { "begun before, ended and begun again during, ended after", { true }, { false, true }, { false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto p = makeProcessor();
+        auto& pm = p->getParamsManager();
+        Vst3HostModel host (*p);
+        const auto state = loadedState();
+        Signal callIsIn, goOn;
+        bool open = false;
+
+        const auto gestures = [&] (const std::vector<bool>& made)
+        {
+            for (const bool starting : made)
+            {
+                if (starting)
+                    pm.beginChangeGesture (&control, hiBoostCh1);
+                else
+                    pm.endChangeGesture (&control, hiBoostCh1);
+
+                open = starting;
+            }
+        };
+
+        gestures (c.before);
+
+        p->getStateHandOver().setSetStateHook ([&] (PluginStateHandOver::SetStep step)
+        {
+            if (step == PluginStateHandOver::SetStep::entered)
+            {
+                callIsIn.give();
+                goOn.await();
+            }
+        });
+
+        std::thread hostThread ([&] { host.setState (state); });
+        callIsIn.await();
+        gestures (c.during);
+        goOn.give();
+        hostThread.join();
+        pumpMessages (4);
+        EXPECT_EQ (host.hostGestureOpen (hiBoostCh1), open) << "once the call has returned";
+
+        gestures (c.after);
+        gestures ({ true, false });
+        pumpMessages (4);
+        EXPECT_FALSE (host.hostGestureOpen (hiBoostCh1));
+        EXPECT_EQ (host.gesturesOutOfTurn(), 0);
     }
 }

@@ -24,6 +24,9 @@ namespace testing
       its parameter dispatcher, which hands it to the edit controller on the host's 60 Hz timer
       and at the start of every state call; a change the host makes on its message thread goes
       to the edit controller at once.
+    - A gesture's begin or end the plug-in reports is dropped while the host is inside the
+      plug-in's setStateInformation, and off the plug-in's message thread; the host counts one
+      out of turn (a begin while its gesture is open, an end while it is not: JUCE's assertions).
     - Setting a state: the dispatcher is flushed; the plug-in's setStateInformation runs with
       the wrapper's flag up; then the edit controller takes every parameter's value
       (setComponentState) and the host's copy takes the edit controller's (resetParameters).
@@ -47,6 +50,7 @@ public:
         hostCopy = std::make_unique<std::atomic<float>[]> (n);
         dispatcherValue = std::make_unique<std::atomic<float>[]> (n);
         dispatcherFlag = std::make_unique<std::atomic<bool>[]> (n);
+        gestureOpen = std::make_unique<std::atomic<bool>[]> (n);
 
         for (size_t i = 0; i < n; ++i)
         {
@@ -55,6 +59,7 @@ public:
             hostCopy[i] = value;
             dispatcherValue[i] = value;
             dispatcherFlag[i] = false;
+            gestureOpen[i] = false;
         }
 
         processor.addListener (this);
@@ -114,6 +119,12 @@ public:
     /** How many values the plug-in's parameters were handed by the wrapper. */
     int handedToPlugin() const { return handed.load(); }
 
+    /** The host's gesture of the parameter is open. */
+    bool hostGestureOpen (int index) const { return gestureOpen[(size_t) index].load(); }
+
+    /** How many gesture begins and ends reached the host out of turn. */
+    int gesturesOutOfTurn() const { return outOfTurn.load(); }
+
 private:
     void controllerSet (int index, double value)
     {
@@ -150,6 +161,17 @@ private:
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gesture (index, true); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { gesture (index, false); }
+
+    void gesture (int index, bool starting)
+    {
+        if (inSetState.load() || ! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        if (gestureOpen[(size_t) index].exchange (starting) == starting)
+            ++outOfTurn;
+    }
 
     static bool& inParameterChangedCallback()
     {
@@ -160,8 +182,8 @@ private:
     juce::AudioProcessor& processor;
     std::unique_ptr<std::atomic<double>[]> controller;
     std::unique_ptr<std::atomic<float>[]> hostCopy, dispatcherValue;
-    std::unique_ptr<std::atomic<bool>[]> dispatcherFlag;
+    std::unique_ptr<std::atomic<bool>[]> dispatcherFlag, gestureOpen;
     std::atomic<bool> inSetState { false };
-    std::atomic<int> handed { 0 };
+    std::atomic<int> handed { 0 }, outOfTurn { 0 };
 };
 } // namespace testing
