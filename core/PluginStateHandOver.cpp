@@ -43,6 +43,10 @@ bool PluginStateHandOver::isOnMessageThread()
 
 void PluginStateHandOver::noteStateCallStarted (bool settingState)
 {
+    // Every parameter looks at the count before it rises: a gesture the message thread ends
+    // during the very first call waits for it like any other.
+    forEachHostParameter (params, [this] (WfDawParameter& p)
+                          { p.countHostCallsIn (hostCallsUnderWay); });
     ++hostCallsUnderWay;
     forEachHostParameter (params, [this, settingState] (WfDawParameter& p)
                           { p.noteStateCallStarted (settingState, &hostCallsUnderWay); });

@@ -153,7 +153,8 @@ WfDawParameter::ReportTicket WfDawParameter::startReport (float n) noexcept
     // host is still inside its call, the host may drop it. JUCE's VST3 wrapper lowers its flag
     // for a set only once the plug-in's whole call has returned, after every parameter has
     // noted the end of it.
-    const auto callUnderWay = stateCallOpen || (pluginCallsUnderWay != nullptr && pluginCallsUnderWay->load() > 0);
+    const auto* calls = pluginCallsUnderWay.load();
+    const auto callUnderWay = stateCallOpen || (calls != nullptr && calls->load() > 0);
     return { callUnderWay ? 0 : candidatesArmed, settingStateOpen ? stateCalls : 0 };
 }
 
@@ -445,7 +446,7 @@ void WfDawParameter::tellHostGesture()
     // them the other way round, so one of the two sees the other and the host is told.
     gestureOwed = true;
 
-    if (pluginCallsUnderWay != nullptr && pluginCallsUnderWay->load() > 0)
+    if (const auto* calls = pluginCallsUnderWay.load(); calls != nullptr && calls->load() > 0)
         return;
 
     if (! gestureOwed.exchange (false))

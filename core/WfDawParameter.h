@@ -45,6 +45,9 @@ public:
         callsUnderWay, if given, counts the host's state calls into the whole plug-in that have
         not returned yet: a report made before they all have may still be dropped. */
     void noteStateCallStarted (bool settingState, const std::atomic<int>* callsUnderWay = nullptr);
+    /** Host's thread, before callsUnderWay first rises: from then on a gesture is told the host
+        only while no call counted there is under way. */
+    void countHostCallsIn (const std::atomic<int>& callsUnderWay) noexcept { pluginCallsUnderWay = &callsUnderWay; }
     void noteStateCallEnded();
 
     /** Message thread, once the host's state calls into the plug-in have all returned: tells the
@@ -166,7 +169,8 @@ private:
     std::array<Report, 2> reported;
     uint64_t stateCalls = 0;
     bool stateCallOpen = false, settingStateOpen = false;
-    const std::atomic<int>* pluginCallsUnderWay = nullptr;
+    // Read by the message thread without the lock, when it tells the host a gesture.
+    std::atomic<const std::atomic<int>*> pluginCallsUnderWay { nullptr };
     uint64_t candidatesArmed = 0; // the show that armed them, or 0
     std::array<std::atomic<float>, 3> echoCandidates { noValue, noValue, noValue };
 
