@@ -51,6 +51,29 @@ struct Signal
     void await() { event.wait(); }
     juce::WaitableEvent event { true };
 };
+
+/** The host's thread sets the state, waits once it has handed its copy over (flushed, until
+    reported), then hands back what it holds: on its timer, or at the start of its next save. */
+std::thread setStateThenHandBack (Vst3HostModel& host, const juce::MemoryBlock& state, bool atTheNextSave,
+                                  Signal& flushed, Signal& reported)
+{
+    return std::thread ([&host, &state, atTheNextSave, &flushed, &reported]
+    {
+        host.setState (state, [&] (Vst3HostModel::SetStep step)
+        {
+            if (step == Vst3HostModel::SetStep::flushed)
+            {
+                flushed.give();
+                reported.await();
+            }
+        });
+
+        if (atTheNextSave)
+            host.getState();
+        else
+            host.flush();
+    });
+}
 } // namespace
 
 //==============================================================================
@@ -160,22 +183,7 @@ TEST_F (PluginStateEchoTest, theHostHandingBackAReportAfterAStateCallIsDroppedHo
         const auto state = loadedState();
         Signal flushed, reported;
 
-        std::thread hostThread ([&]
-        {
-            host.setState (state, [&] (Vst3HostModel::SetStep step)
-            {
-                if (step == Vst3HostModel::SetStep::flushed)
-                {
-                    flushed.give();
-                    reported.await();
-                }
-            });
-
-            if (atTheNextSave)
-                host.getState();
-            else
-                host.flush();
-        });
+        auto hostThread = setStateThenHandBack (host, state, atTheNextSave, flushed, reported);
 
         flushed.await();
         pm.setAutomatableValue (&control, valveEngage, 1.0f);
@@ -258,22 +266,7 @@ TEST_F (PluginStateEchoTest, aReportTheWrapperDropsAsTheStateCallReturnsDoesNotL
             }
         });
 
-        std::thread hostThread ([&]
-        {
-            host.setState (state, [&] (Vst3HostModel::SetStep step)
-            {
-                if (step == Vst3HostModel::SetStep::flushed)
-                {
-                    flushed.give();
-                    reported.await();
-                }
-            });
-
-            if (atTheNextSave)
-                host.getState();
-            else
-                host.flush();
-        });
+        auto hostThread = setStateThenHandBack (host, state, atTheNextSave, flushed, reported);
 
         flushed.await();
         pm.setAutomatableValue (&control, valveEngage, 1.0f);
